@@ -1,0 +1,19 @@
+# Writes OUTPUT: a C++ source defining `extern const char* const SYMBOL` as the concatenation of INPUTS ('|'-separated).
+string(REPLACE "|" ";" files "${INPUTS}")
+set(text "")
+foreach(f IN LISTS files)
+  file(READ ${f} part)
+  string(APPEND text "${part}")
+endforeach()
+string(FIND "${text}" ")glsl\"" clash)
+if(NOT clash EQUAL -1)
+  message(FATAL_ERROR "${SYMBOL}: text contains the raw-string delimiter )glsl\"")
+endif()
+file(WRITE ${OUTPUT}.tmp
+"// Generated at build time from ${INPUTS}; edit the .glsl files instead.\n"
+"namespace orvanth::shaders {\n"
+"extern const char* const ${SYMBOL};\n"
+"const char* const ${SYMBOL} = R\"glsl(${text})glsl\";\n"
+"}\n")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)

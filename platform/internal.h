@@ -1,0 +1,9 @@
+#pragma once
+// Hooks between the pieces of the platform stand-in; not for host code.
+namespace orvanth::platform {
+
+// Called from the message pump (PeekMessageA) on the host thread, so that wave playback can post its end
+// notification from the same thread that reads the queue.
+void pollWavePlayback();
+
+}  // namespace orvanth::platform

@@ -1,0 +1,1 @@
+// The scene distance field map().

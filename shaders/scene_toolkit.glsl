@@ -1,0 +1,1 @@
+// The distance-field toolkit: primitives, polyhedra, domain operators, joins, hash and noise.

@@ -1,0 +1,16 @@
+#pragma once
+// The shader texts, embedded from the .glsl files of this folder at build time. Each is one NUL-terminated string.
+namespace orvanth::shaders {
+
+extern const char* const kVertexStage;
+extern const char* const kSceneProgram;  // interface + toolkit + map + shading, in that order
+extern const char* const kHorizontalBlurProgram;
+extern const char* const kVerticalBlurProgram;
+extern const char* const kCompositeProgram;
+
+// Pieces of the scene program, for the shader probes that compile the toolkit and the map with a probe main.
+extern const char* const kSceneInterface;
+extern const char* const kSceneToolkit;
+extern const char* const kSceneMap;
+
+}  // namespace orvanth::shaders

@@ -1,0 +1,20 @@
+#include "tests/support/gl_context.h"
+
+#include <memory>
+#include <string>
+
+#include "tools/common/offscreen_context.h"
+
+namespace orvanth::test {
+
+bool requireGL() {
+    static std::string error;
+    static std::unique_ptr<tools::OffscreenContext> context = tools::createOffscreenContext(error);
+    if (!context) {
+        ADD_FAILURE() << "no GL context for the GL tests: " << error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace orvanth::test
