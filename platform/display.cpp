@@ -1,5 +1,4 @@
 // The display: SDL's video side, the kept display-mode request and the screen's size.
-#include <cstdlib>
 #include <string>
 
 #include "platform/windowing.h"
@@ -42,14 +41,9 @@ bool ensureVideo() {
     // Closing the last window is not a quit request of its own.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     chooseVideoDrivers();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    static bool shutdownRegistered = false;
-    if (!shutdownRegistered) {
-        // Shutting SDL down at exit puts a switched display mode back: the change lasts only for the process.
-        std::atexit(SDL_Quit);
-        shutdownRegistered = true;
-    }
-    return true;
+    // SDL is never shut down: closing the display from an exit handler can hang the software GL driver, and
+    // everything is left to the end of the process anyway.
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 std::optional<SDL_DisplayMode> keptDisplayMode() { return keptMode; }

@@ -1,5 +1,6 @@
 // Window classes and windows on SDL: creation with its messages, default handling, destruction, the rectangle.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,25 +24,52 @@ const WindowClass* findClass(LPCSTR name) {
     return found == classes.end() ? nullptr : &*found;
 }
 
+// A switched display mode lasts only as long as the process: at exit, full-screen windows that switched it leave
+// full screen, which puts the desktop's mode back.
+void leaveSwitchedModes() {
+    for (const auto& window : windows) {
+        const Uint32 flags = SDL_GetWindowFlags(window->sdlWindow);
+        if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN) {
+            SDL_SetWindowFullscreen(window->sdlWindow, 0);
+        }
+    }
+}
+
+void switchModeForWindow(SDL_Window* window, const SDL_DisplayMode& mode) {
+    static bool restoreRegistered = false;
+    if (SDL_SetWindowDisplayMode(window, &mode) != 0) {
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+    if (!restoreRegistered) {
+        std::atexit(leaveSwitchedModes);
+        restoreRegistered = true;
+    }
+}
+
 int defaultedPosition(int position, bool popup) {
     if (position != CW_USEDEFAULT) return position;
     return popup ? 0 : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
 }
 
-// A maximised pop-up window takes the whole screen: in the kept display mode when there is one, otherwise at the
-// desktop's own size. It is opened at that size at the screen's origin, so it covers the screen also where no
+// A maximised pop-up window takes the whole screen: switching to the kept display mode when there is one and it
+// differs from the desktop's, otherwise at the desktop's own size. It is opened at that size at the screen's origin, so it covers the screen also where no
 // window manager acts on the full-screen request.
 SDL_Window* openSdlWindow(LPCSTR caption, DWORD style, int x, int y, int width, int height) {
     const bool popup = (style & WS_POPUP) != 0;
     const bool maximized = (style & WS_MAXIMIZE) != 0;
     const bool fullScreen = popup && maximized;
-    const std::optional<SDL_DisplayMode> mode = orvanth::platform::keptDisplayMode();
+    SDL_DisplayMode desktop{};
     SDL_DisplayMode screen{};
+    std::optional<SDL_DisplayMode> switchTo;
     if (fullScreen) {
-        if (mode) {
-            screen = *mode;
-        } else if (SDL_GetDesktopDisplayMode(0, &screen) != 0) {
-            return nullptr;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return nullptr;
+        screen = desktop;
+        const std::optional<SDL_DisplayMode> kept = orvanth::platform::keptDisplayMode();
+        if (kept && (kept->w != desktop.w || kept->h != desktop.h)) {
+            switchTo = kept;
+            screen = *kept;
         }
         x = 0;
         y = 0;
@@ -58,8 +86,8 @@ SDL_Window* openSdlWindow(LPCSTR caption, DWORD style, int x, int y, int width, 
                                           defaultedPosition(y, popup), width, height, flags);
     if (window == nullptr) return nullptr;
     if (fullScreen) {
-        if (mode && SDL_SetWindowDisplayMode(window, &screen) == 0) {
-            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+        if (switchTo) {
+            switchModeForWindow(window, *switchTo);
         } else {
             SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         }
@@ -67,8 +95,10 @@ SDL_Window* openSdlWindow(LPCSTR caption, DWORD style, int x, int y, int width, 
         SDL_MaximizeWindow(window);
     }
     if ((style & WS_VISIBLE) != 0) {
+        // A new visible window comes to the front with the keyboard, so keys already held down are seen too.
         SDL_ShowWindow(window);
         SDL_RaiseWindow(window);
+        SDL_SetWindowInputFocus(window);
     }
     return window;
 }

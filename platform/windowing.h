@@ -34,8 +34,7 @@ struct HGLRC__ {
 
 namespace orvanth::platform {
 
-// Starts SDL's video side once per process (and shuts SDL down at exit, which puts the display mode back).
-// False when there is no display to talk to.
+// Starts SDL's video side once per process. False when there is no display to talk to.
 bool ensureVideo();
 
 // The display mode kept by the last successful ChangeDisplaySettingsA, applied when a full-screen window opens.

@@ -1,5 +1,7 @@
 #include "tests/support/gl_context.h"
 
+#include <SDL.h>
+
 #include <memory>
 #include <string>
 
@@ -14,6 +16,8 @@ bool requireGL() {
         ADD_FAILURE() << "no GL context for the GL tests: " << error;
         return false;
     }
+    // Tests of the demo's window make contexts of their own current; GL tests always get this one back.
+    SDL_GL_MakeCurrent(context->window, context->context);
     return true;
 }
 

@@ -1,0 +1,194 @@
+// The built demo, run as a person would: on a private virtual display, ended with keys, a close request or a
+// signal, and without any display at all.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "tests/support/paths.h"
+#include "tests/support/process.h"
+#include "tests/support/virtual_display.h"
+#include "tests/support/x11_screen.h"
+
+namespace orvanth::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kWindowTitle = "Orvanth I";
+constexpr Rgb kClearColour{26, 51, 77};  // 0.1, 0.2, 0.3 in 8 bits (76.5 may round either way)
+
+bool closeTo(const Rgb& a, const Rgb& b) {
+    return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
+}
+
+std::unique_ptr<ChildProcess> startDemo(const std::optional<std::string>& display,
+                                        const std::vector<std::string>& arguments = {},
+                                        std::map<std::string, std::optional<std::string>> environment = {}) {
+    ProcessOptions options;
+    options.program = runDir() / "orvanth";
+    options.arguments = arguments;
+    options.workingDirectory = scratchFolder();  // no data files: silent, and no end of the soundtrack
+    environment["DISPLAY"] = display;
+    environment["WAYLAND_DISPLAY"] = std::nullopt;
+    options.environment = environment;
+    return std::make_unique<ChildProcess>(options);
+}
+
+std::optional<ScreenWindow> waitForWindow(const VirtualDisplay& display, ChildProcess& demo) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (auto window = findMappedWindow(display.name(), kWindowTitle)) return window;
+        if (demo.waitForEnd(0ms)) return std::nullopt;
+        std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+}
+
+// Waits until the whole screen shows the clear colour (the first frames may still be on their way).
+testing::AssertionResult screenShowsClearColour(const VirtualDisplay& display) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    Screenshot shot;
+    for (;;) {
+        shot = takeScreenshot(display.name());
+        const auto wrong = std::find_if(shot.pixels.begin(), shot.pixels.end(),
+                                        [](const Rgb& pixel) { return !closeTo(pixel, kClearColour); });
+        if (!shot.pixels.empty() && wrong == shot.pixels.end()) return testing::AssertionSuccess();
+        if (std::chrono::steady_clock::now() >= deadline) {
+            if (shot.pixels.empty()) return testing::AssertionFailure() << "no screenshot";
+            const auto index = static_cast<int>(wrong - shot.pixels.begin());
+            return testing::AssertionFailure() << "pixel (" << index % shot.width << ", " << index / shot.width
+                                               << ") is " << wrong->r << ", " << wrong->g << ", " << wrong->b;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+bool xdotool(const VirtualDisplay& display, const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runAndCapture(command, {{"DISPLAY", display.name()}}).has_value();
+}
+
+void expectCleanExit(ChildProcess& demo, int code, const char* what) {
+    const std::optional<ProcessEnd> end = demo.waitForEnd(20s);
+    ASSERT_TRUE(end.has_value()) << what << ": the demo did not end";
+    EXPECT_TRUE(end->exited) << what << ": ended by signal " << end->signal << (end->coreDumped ? " (core)" : "");
+    EXPECT_EQ(end->exitCode, code) << what;
+    EXPECT_EQ(demo.stderrText(), "") << what;
+}
+
+struct ScreenCase {
+    const char* what;
+    std::vector<std::string> arguments;
+    int screenWidth;
+    int screenHeight;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.what; }
+
+class DemoOnScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(DemoOnScreen, FillsTheScreenWithTheClearColourAndEscapeEndsWithZero) {
+    const ScreenCase& c = GetParam();
+    VirtualDisplay display(c.screenWidth, c.screenHeight);
+    ASSERT_TRUE(display.running());
+    auto demo = startDemo(display.name(), c.arguments);
+    const std::optional<ScreenWindow> window = waitForWindow(display, *demo);
+    ASSERT_TRUE(window.has_value()) << demo->stderrText();
+    EXPECT_EQ(window->x, 0);
+    EXPECT_EQ(window->y, 0);
+    EXPECT_EQ(window->width, c.screenWidth);
+    EXPECT_EQ(window->height, c.screenHeight);
+    EXPECT_TRUE(screenShowsClearColour(display));
+
+    ASSERT_TRUE(xdotool(display, {"key", "Escape"}));
+    expectCleanExit(*demo, 0, c.what);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, DemoOnScreen,
+    ::testing::Values(ScreenCase{"no arguments", {}, 1280, 720},
+                      ScreenCase{"command-line arguments change nothing",
+                                 {"--windowed", "-w", "640", "-h", "480", "soundtrack.wav", "two words"},
+                                 1280,
+                                 720},
+                      ScreenCase{"a screen that does not offer 1280 x 720 is used at its own size", {}, 1024, 768}));
+
+struct EndCase {
+    const char* what;
+    void (*end)(const VirtualDisplay& display, const ScreenWindow& window, ChildProcess& demo);
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.what; }
+
+class DemoEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(DemoEnd, EndsWith18) {
+    VirtualDisplay display(1280, 720);
+    ASSERT_TRUE(display.running());
+    auto demo = startDemo(display.name());
+    const std::optional<ScreenWindow> window = waitForWindow(display, *demo);
+    ASSERT_TRUE(window.has_value()) << demo->stderrText();
+    ASSERT_TRUE(screenShowsClearColour(display)) << "the frame loop is running";
+    GetParam().end(display, *window, *demo);
+    expectCleanExit(*demo, 18, GetParam().what);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, DemoEnd,
+    ::testing::Values(
+        EndCase{"the desktop asks the window to close",
+                [](const VirtualDisplay& display, const ScreenWindow& window, ChildProcess&) {
+                    ASSERT_TRUE(requestWindowClose(display.name(), window.id));
+                }},
+        EndCase{"Alt+F4", [](const VirtualDisplay& display, const ScreenWindow&,
+                             ChildProcess&) { ASSERT_TRUE(xdotool(display, {"key", "alt+F4"})); }},
+        EndCase{"SIGTERM", [](const VirtualDisplay&, const ScreenWindow&, ChildProcess& demo) { demo.sendSignal(SIGTERM); }},
+        EndCase{"SIGINT", [](const VirtualDisplay&, const ScreenWindow&, ChildProcess& demo) { demo.sendSignal(SIGINT); }}));
+
+struct FailureCase {
+    const char* what;
+    bool ownDisplay;                      // else the display named below, which does not exist, or none
+    std::optional<std::string> display;
+    std::map<std::string, std::optional<std::string>> environment;
+    std::string expectedLine;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.what; }
+
+class DemoCannotStart : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(DemoCannotStart, SaysWhatIsMissingInOneLineAndEndsWith1) {
+    const FailureCase& c = GetParam();
+    std::optional<VirtualDisplay> display;
+    std::optional<std::string> displayName = c.display;
+    if (c.ownDisplay) {
+        display.emplace(1280, 720);
+        ASSERT_TRUE(display->running());
+        displayName = display->name();
+    }
+    auto demo = startDemo(displayName, {}, c.environment);
+    const std::optional<ProcessEnd> end = demo->waitForEnd(20s);
+    ASSERT_TRUE(end.has_value()) << c.what << ": the demo did not end";
+    EXPECT_TRUE(end->exited) << c.what << ": ended by signal " << end->signal;
+    EXPECT_EQ(end->exitCode, 1) << c.what;
+    EXPECT_EQ(demo->stderrText(), c.expectedLine + "\n") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, DemoCannotStart,
+    ::testing::Values(
+        FailureCase{"no display at all", false, std::nullopt, {},
+                    "orvanth: no display: there is no screen to open the demo's window on"},
+        FailureCase{"a display that is not there", false, ":4093", {},
+                    "orvanth: no display: there is no screen to open the demo's window on"},
+        // The GL driver can be told to offer less than it has; the demo then finds GL 4.1.
+        FailureCase{"GL older than 4.2", true, std::nullopt, {{"MESA_GL_VERSION_OVERRIDE", "4.1COMPAT"}},
+                    "orvanth: no suitable GL: GL 4.2 or later with the legacy vertex path is needed, found GL 4.1"}));
+
+}  // namespace
+}  // namespace orvanth::test

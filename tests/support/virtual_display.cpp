@@ -1,0 +1,45 @@
+#include "tests/support/virtual_display.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace orvanth::test {
+
+VirtualDisplay::VirtualDisplay(int width, int height) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string fd = std::to_string(ready[1]);
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(ready[0]);
+        setpgid(0, 0);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    // Xvfb writes its display number to the pipe once it accepts connections.
+    std::string number;
+    pollfd wait{ready[0], POLLIN, 0};
+    while (pid_ > 0 && poll(&wait, 1, 10000) > 0) {
+        char c = 0;
+        if (read(ready[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(ready[0]);
+    if (!number.empty()) name_ = ":" + number;
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+}
+
+}  // namespace orvanth::test
