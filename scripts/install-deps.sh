@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libfreeimage-dev
   libgl1-mesa-dri libegl1 libegl-dev mesa-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick libx11-dev
   ffmpeg gnuplot-nox
   libfreetype-dev fonts-dejavu-core
 )
