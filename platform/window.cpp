@@ -133,6 +133,8 @@ void forEachLiveWindow(void (*visit)(HWND)) {
     for (HWND window : live) visit(window);
 }
 
+SDL_Window* anySdlWindow() { return windows.empty() ? nullptr : windows.front()->sdlWindow; }
+
 SDL_Window* sdlWindowOf(HWND window) { return window != nullptr ? window->sdlWindow : nullptr; }
 
 }  // namespace orvanth::platform

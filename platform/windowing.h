@@ -58,6 +58,8 @@ void postToQueue(MessageQueue& queue, const MSG& message);
 HWND windowFromSdlId(Uint32 id);
 // Every live window, for requests that concern them all (a quit request from the system).
 void forEachLiveWindow(void (*visit)(HWND));
+// Some SDL window of ours (live or not), for questions to the display behind it; null before the first window.
+SDL_Window* anySdlWindow();
 // The SDL window behind a window handle (also after the window was destroyed), for tests that drive SDL.
 SDL_Window* sdlWindowOf(HWND window);
 

@@ -118,6 +118,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  720},
                       ScreenCase{"a screen that does not offer 1280 x 720 is used at its own size", {}, 1024, 768}));
 
+TEST(DemoKeys, EscapeHeldDownBeforeTheStartEndsWithZero) {
+    VirtualDisplay display(1280, 720);
+    ASSERT_TRUE(display.running());
+    ASSERT_TRUE(xdotool(display, {"keydown", "Escape"}));
+    auto demo = startDemo(display.name());
+    expectCleanExit(*demo, 0, "Escape held down");
+    xdotool(display, {"keyup", "Escape"});
+}
+
 struct EndCase {
     const char* what;
     void (*end)(const VirtualDisplay& display, const ScreenWindow& window, ChildProcess& demo);
