@@ -54,8 +54,8 @@ int defaultedPosition(int position, bool popup) {
 }
 
 // A maximised pop-up window takes the whole screen: switching to the kept display mode when there is one and it
-// differs from the desktop's, otherwise at the desktop's own size. It is opened at that size at the screen's origin, so it covers the screen also where no
-// window manager acts on the full-screen request.
+// differs from the desktop's, otherwise at the desktop's own size. It is opened at that size at the screen's
+// origin, so it covers the screen also where no window manager acts on the full-screen request.
 SDL_Window* openSdlWindow(LPCSTR caption, DWORD style, int x, int y, int width, int height) {
     const bool popup = (style & WS_POPUP) != 0;
     const bool maximized = (style & WS_MAXIMIZE) != 0;

@@ -156,12 +156,15 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         EndCase{"Alt+F4", [](const VirtualDisplay& display, const ScreenWindow&,
                              ChildProcess&) { ASSERT_TRUE(xdotool(display, {"key", "alt+F4"})); }},
-        EndCase{"SIGTERM", [](const VirtualDisplay&, const ScreenWindow&, ChildProcess& demo) { demo.sendSignal(SIGTERM); }},
-        EndCase{"SIGINT", [](const VirtualDisplay&, const ScreenWindow&, ChildProcess& demo) { demo.sendSignal(SIGINT); }}));
+        EndCase{"SIGTERM",
+                [](const VirtualDisplay&, const ScreenWindow&, ChildProcess& demo) { demo.sendSignal(SIGTERM); }},
+        EndCase{"SIGINT",
+                [](const VirtualDisplay&, const ScreenWindow&, ChildProcess& demo) { demo.sendSignal(SIGINT); }}));
 
 struct FailureCase {
     const char* what;
-    bool ownDisplay;                      // else the display named below, which does not exist, or none
+    bool ownDisplay;  // else the display named below, which does not exist, or none
+    std::vector<std::string> serverArguments;
     std::optional<std::string> display;
     std::map<std::string, std::optional<std::string>> environment;
     std::string expectedLine;
@@ -176,7 +179,7 @@ TEST_P(DemoCannotStart, SaysWhatIsMissingInOneLineAndEndsWith1) {
     std::optional<VirtualDisplay> display;
     std::optional<std::string> displayName = c.display;
     if (c.ownDisplay) {
-        display.emplace(1280, 720);
+        display.emplace(1280, 720, c.serverArguments);
         ASSERT_TRUE(display->running());
         displayName = display->name();
     }
@@ -191,12 +194,14 @@ TEST_P(DemoCannotStart, SaysWhatIsMissingInOneLineAndEndsWith1) {
 INSTANTIATE_TEST_SUITE_P(
     Environments, DemoCannotStart,
     ::testing::Values(
-        FailureCase{"no display at all", false, std::nullopt, {},
+        FailureCase{"no display at all", false, {}, std::nullopt, {},
                     "orvanth: no display: there is no screen to open the demo's window on"},
-        FailureCase{"a display that is not there", false, ":4093", {},
+        FailureCase{"a display that is not there", false, {}, ":4093", {},
                     "orvanth: no display: there is no screen to open the demo's window on"},
+        FailureCase{"a display without GL", true, {"-extension", "GLX"}, std::nullopt, {},
+                    "orvanth: no window: the display could not open the demo's full-screen GL window"},
         // The GL driver can be told to offer less than it has; the demo then finds GL 4.1.
-        FailureCase{"GL older than 4.2", true, std::nullopt, {{"MESA_GL_VERSION_OVERRIDE", "4.1COMPAT"}},
+        FailureCase{"GL older than 4.2", true, {}, std::nullopt, {{"MESA_GL_VERSION_OVERRIDE", "4.1COMPAT"}},
                     "orvanth: no suitable GL: GL 4.2 or later with the legacy vertex path is needed, found GL 4.1"}));
 
 }  // namespace

@@ -9,17 +9,21 @@
 
 namespace orvanth::test {
 
-VirtualDisplay::VirtualDisplay(int width, int height) {
+VirtualDisplay::VirtualDisplay(int width, int height, const std::vector<std::string>& serverArguments) {
     int ready[2];
     if (pipe(ready) != 0) return;
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const std::string fd = std::to_string(ready[1]);
+    std::vector<std::string> command{"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                                     std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                     "-nolisten", "tcp", "-noreset"};
+    command.insert(command.end(), serverArguments.begin(), serverArguments.end());
+    std::vector<char*> argv;
+    for (auto& argument : command) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         close(ready[0]);
         setpgid(0, 0);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(ready[1]);

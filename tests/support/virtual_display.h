@@ -4,13 +4,15 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace orvanth::test {
 
 class VirtualDisplay {
 public:
-    // Starts Xvfb with one screen of the given size (24-bit colour) and waits until it accepts clients.
-    VirtualDisplay(int width, int height);
+    // Starts Xvfb with one screen of the given size (24-bit colour) and waits until it accepts clients. Further
+    // server arguments may take something away, for example {"-extension", "GLX"}.
+    VirtualDisplay(int width, int height, const std::vector<std::string>& serverArguments = {});
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
     ~VirtualDisplay();
