@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/paths.h"
+#include "tests/unit/soundtrack_and_strip_generators.h"
 
 namespace orvanth::test {
 namespace {
@@ -32,18 +31,9 @@ std::uint32_t littleEndian(const std::string& bytes, std::size_t at, int count) 
     return value;
 }
 
-std::string readWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
 // Reads the chunks of a RIFF/WAVE file; format fields stay 0 when a chunk is missing.
 Track readTrack(const std::filesystem::path& path) {
-    const std::string bytes = readWhole(path);
+    const std::string bytes = readWholeFile(path);
     Track track;
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return track;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
@@ -189,14 +179,7 @@ TEST_F(Soundtrack, HitsEveryPulseOfTheSculptureWithin10MillisecondsAndNothingEls
 }
 
 TEST(SoundtrackGenerator, WritesTheSameBytesEveryTime) {
-    const auto generator = testBuildDir().parent_path() / "assets" / "soundtrack" / "orvanth-soundtrack";
-    const auto again = testBuildDir() / "soundtrack_again.wav";
-    ASSERT_TRUE(std::filesystem::exists(generator)) << generator;
-    ASSERT_EQ(std::system(("GLIBC_TUNABLES=glibc.malloc.hugetlb=1 \"" + generator.string() + "\" \"" + again.string() + "\"").c_str()), 0);
-    const std::string built = readWhole(runDir() / "soundtrack.wav");
-    EXPECT_FALSE(built.empty());
-    EXPECT_TRUE(readWhole(again) == built) << "a second rendering differs from the built file";
-    std::filesystem::remove(again);
+    EXPECT_TRUE(regeneratesTheSameBytes("soundtrack", "orvanth-soundtrack", "soundtrack.wav"));
 }
 
 }  // namespace
