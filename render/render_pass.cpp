@@ -35,11 +35,14 @@ GLuint compileShader(GLenum stage, const char* text, const char* label) {
     glCompileShader(shader);
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_TRUE) reportFailure("compile", label, infoLog(shader, glGetShaderiv, glGetShaderInfoLog));
+    if (compiled != GL_TRUE) reportFailure("compile", label, shaderInfoLog(shader));
     return shader;
 }
 
 }  // namespace
+
+std::string shaderInfoLog(GLuint shader) { return infoLog(shader, glGetShaderiv, glGetShaderInfoLog); }
+std::string programInfoLog(GLuint program) { return infoLog(program, glGetProgramiv, glGetProgramInfoLog); }
 
 GLuint compileVertexStage(const char* text) { return compileShader(GL_VERTEX_SHADER, text, "vertex stage"); }
 
@@ -54,7 +57,7 @@ RenderPass createRenderPass(const char* fragmentText, GLuint vertexStage, GLint 
     glLinkProgram(pass.program);
     GLint linked = GL_FALSE;
     glGetProgramiv(pass.program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) reportFailure("link", label, infoLog(pass.program, glGetProgramiv, glGetProgramInfoLog));
+    if (linked != GL_TRUE) reportFailure("link", label, programInfoLog(pass.program));
 
     for (int slot = 0; slot < kFirstParameterSlot; ++slot) {
         pass.uniformLocations[slot] = glGetUniformLocation(pass.program, kStandardUniformNames[slot]);

@@ -1,6 +1,7 @@
 #pragma once
 // A render pass: one GL program with the offscreen target it can draw into and the table of its uniform locations.
 #include <array>
+#include <string>
 
 #include <epoxy/gl.h>
 
@@ -23,6 +24,10 @@ struct RenderPass {
 };
 
 using RenderPasses = std::array<RenderPass, kPassCount>;
+
+// The information logs of a shader and a program, without trailing line ends ("" when there is none).
+std::string shaderInfoLog(GLuint shader);
+std::string programInfoLog(GLuint program);
 
 // Compiles the shared vertex stage once; a failed compile is reported on stderr and the name is returned anyway.
 GLuint compileVertexStage(const char* text);

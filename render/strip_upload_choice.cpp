@@ -55,18 +55,6 @@ StripUploadChoice chooseStripUpload(int imageType, unsigned bitsPerPixel, unsign
     return choice;
 }
 
-GLenum glElementType(PixelElement element) {
-    switch (element) {
-        case PixelElement::UnsignedByte: return GL_UNSIGNED_BYTE;
-        case PixelElement::Short: return GL_SHORT;
-        case PixelElement::UnsignedShort: return GL_UNSIGNED_SHORT;
-        case PixelElement::Int: return GL_INT;
-        case PixelElement::UnsignedInt: return GL_UNSIGNED_INT;
-        case PixelElement::Float: return GL_FLOAT;
-    }
-    return GL_NONE;
-}
-
 unsigned elementBytes(PixelElement element) {
     switch (element) {
         case PixelElement::UnsignedByte: return 1;

@@ -19,7 +19,6 @@ struct StripUploadChoice {
 // reads exactly the bytes of each row.
 StripUploadChoice chooseStripUpload(int imageType, unsigned bitsPerPixel, unsigned lineBytes, unsigned width);
 
-GLenum glElementType(PixelElement element);
 unsigned elementBytes(PixelElement element);
 unsigned channelCount(GLenum format);
 
