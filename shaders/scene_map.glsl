@@ -1,24 +1,28 @@
 // The scene distance field: the faceted pair, the sculpture, the floor, the stair block and the scenery ring.
-// Returns the distance to the nearest surface and writes that surface's material number.
-float map(in vec3 p, out float material)
-{
-    // Shared values: every copy of the point is taken from p as it comes in.
-    vec3 p37 = p - orvanth_pos_scale.xyz;  // first fold chain of the sculpture
-    vec3 p38 = p37;                        // second fold chain
-    vec3 p39 = p37;                        // bounding spheres
-    float s_time = sin(iGlobalTime)*0.5 + 0.5;
-    vec3 p30 = p - prim_2_pos_scale.xyz;
+// Each component has its own function so that it can be evaluated alone; map() evaluates all of them on every
+// call and picks the nearest by strict comparisons.
 
-    // Faceted pair.
+// Faceted pair: (main_shape_2, main_shape_3, geo_join_2). main_shape_2 only shapes the groove of the join.
+vec3 facetedPair(vec3 p)
+{
     float geo_prim_2_size = 0.5;
+    vec3 p30 = p - prim_2_pos_scale.xyz;
     pR(p30.xz, prim_2_rot.x*PI);
     pR(p30.xy, prim_2_rot.y*PI);
     float main_shape_2 = geoCombo_1(p30, 0, 0, geo_prim_2_size, 0.35, 0.25, 0.0, 0.5);
     float main_shape_3 = geoCombo_1(p30, 4, 2, geo_prim_2_size, geo_prim_2_size, 0.0, 0.0, 0.5);
     float geo_join_2 = fOpGroove(main_shape_3, main_shape_2, 0.05, 0.05);
+    return vec3(main_shape_2, main_shape_3, geo_join_2);
+}
 
-    // Sculpture.
+// Sculpture parts: (torus_disp_1, torus_disp_2, torus_disp_3), each clipped to its bounding sphere.
+vec3 sculptureParts(vec3 p)
+{
+    vec3 p37 = p - orvanth_pos_scale.xyz;  // first fold chain
+    vec3 p38 = p37;                        // second fold chain
+    vec3 p39 = p37;                        // bounding spheres
     float s = orvanth_pos_scale.w;
+
     float disp_1_bound = fSphere(p39, orvanth_size_1_2_3.x*s);
     float disp_2_bound = fSphere(p39, orvanth_size_1_2_3.y*s);
     float disp_3_bound = fSphere(p39, orvanth_size_1_2_3.z*s);
@@ -38,18 +42,27 @@ float map(in vec3 p, out float material)
     pModMirror2(p38.xz, vec2(0.5*s, 0.5*s));
     float torus_disp_3 = max(fOctahedron(vec3(p38.x - 0.1, p38.y, p38.z), 0.4*s), disp_3_bound);
 
-    float form_tongue = fOpTongue(torus_disp_3, torus_disp_2, 0.3*orvanth_tongue.x, 0.05*orvanth_tongue.y);
-    float sculpture = min(form_tongue, torus_disp_1);
+    return vec3(torus_disp_1, torus_disp_2, torus_disp_3);
+}
 
-    // Floor: the plane y = -6 with a small noise relief.
-    float floor_main = p.y + 6.0 + fbm(p + 6.6)*0.15;
+// The plane y = -6 with a small noise relief.
+float floorMain(vec3 p)
+{
+    return p.y + 6.0 + fbm(p + 6.6)*0.15;
+}
 
-    // Stair block: a box intersected with a sphere, the seam cut into steps.
+// A box intersected with a sphere, the seam cut into steps.
+float stairBlock(vec3 p)
+{
     vec3 q = vec3(p.x, p.y + 5.5, p.z);
-    float stairs = fOpIntersectionStairs(fBox(vec3(q.x, q.y + 1.5, q.z - 2.0), vec3(8.0, 2.0, 8.0)),
-                                         fSphere(vec3(q.x, q.y - 2.0, q.z + 0.5), 4.5), 1.0, 4.0);
+    return fOpIntersectionStairs(fBox(vec3(q.x, q.y + 1.5, q.z - 2.0), vec3(8.0, 2.0, 8.0)),
+                                 fSphere(vec3(q.x, q.y - 2.0, q.z + 0.5), 4.5), 1.0, 4.0);
+}
 
-    // Scenery ring: one faceted block per mirrored cell, each turned by its own cell's angles.
+// One faceted block per mirrored cell, each turned by its own cell's angles, kept in a hollow square ring.
+float sceneryRing(vec3 p)
+{
+    float s_time = sin(iGlobalTime)*0.5 + 0.5;
     vec3 p3 = p;
     vec2 scenery_index = pModMirror2(p3.xz, vec2(3.5, 3.5));
     p3.y += 5.5;
@@ -60,9 +73,27 @@ float map(in vec3 p, out float material)
     float block = max(min(box_a, box_b), fIcosahedron(p3, 1.0));
     float scenery_ground = fOpTongue(block, fDodecahedron(p3, 1.1), 0.065*s_time, 0.2);
     vec3 p4 = vec3(p.x, p.y + 5.0, p.z);
-    float scenery_bound = max(max(scenery_ground, -fBox(p4, vec3(5.5, 5.5, 5.5))), fBox(p4, vec3(25.0, 25.0, 25.0)));
+    return max(max(scenery_ground, -fBox(p4, vec3(5.5, 5.5, 5.5))), fBox(p4, vec3(25.0, 25.0, 25.0)));
+}
 
-    // Material and nearest component. Strict tests: on a tie the earlier choice stays.
+float map(in vec3 p, out float material)
+{
+    vec3 pair = facetedPair(p);
+    float main_shape_2 = pair.x;
+    float main_shape_3 = pair.y;
+    float geo_join_2 = pair.z;
+
+    vec3 parts = sculptureParts(p);
+    float torus_disp_2 = parts.y;
+    float torus_disp_3 = parts.z;
+    float form_tongue = fOpTongue(torus_disp_3, torus_disp_2, 0.3*orvanth_tongue.x, 0.05*orvanth_tongue.y);
+    float sculpture = min(form_tongue, parts.x);
+
+    float floor_main = floorMain(p);
+    float stairs = stairBlock(p);
+    float scenery_bound = sceneryRing(p);
+
+    // Strict tests: on a tie the earlier choice stays.
     material = 1.0;
     if (torus_disp_3 > torus_disp_2) material = 3.0;
     float d = sculpture;
