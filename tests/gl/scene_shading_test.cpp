@@ -45,8 +45,8 @@ void expectFog(const Vec4& p, float fade, const std::string& where) {
 
 class SceneShading : public ::testing::Test {
 protected:
-    std::vector<Vec4> render(const Uniforms& uniforms, const FloatTexture& strip, int width = 8, int height = 8) {
-        return drawProgram(*program_, width, height, uniforms, strip.id());
+    std::vector<Vec4> render(const Uniforms& uniforms, const RepeatingFloatTexture& strip, int width = 8, int height = 8) {
+        return drawToFloatTarget(*program_, width, height, uniforms, strip.id());
     }
 
     static void SetUpTestSuite() {
@@ -68,7 +68,7 @@ protected:
 Program* SceneShading::program_ = nullptr;
 
 TEST_F(SceneShading, AStripAlphaAboveTheThresholdWhitensThePixel) {
-    const FloatTexture strip(kStripWidth, 4, stripTexels(4, [](int cell, int, int) { return cellAlpha(cell); }));
+    const RepeatingFloatTexture strip(kStripWidth, 4, stripTexels(4, [](int cell, int, int) { return cellAlpha(cell); }));
     struct Case {
         const char* what;
         float cell;
@@ -98,13 +98,13 @@ TEST_F(SceneShading, AStripAlphaAboveTheThresholdWhitensThePixel) {
         }
     }
     // Alpha 0 everywhere and a threshold below 0: still white.
-    const FloatTexture empty(kStripWidth, 4, stripTexels(4, [](int, int, int) { return 0.0f; }));
+    const RepeatingFloatTexture empty(kStripWidth, 4, stripTexels(4, [](int, int, int) { return 0.0f; }));
     for (const Vec4& p : render(skyUniforms(0.5f, -0.01f), empty)) EXPECT_TRUE(isWhite(p));
 }
 
 TEST_F(SceneShading, OneCellFillsTheScreenShiftedDownByFourPercent) {
     // Cell 1 is opaque in its left half; the bottom 4 rows of 100 are opaque in every cell.
-    const FloatTexture strip(kStripWidth, 100, stripTexels(100, [](int cell, int x, int y) {
+    const RepeatingFloatTexture strip(kStripWidth, 100, stripTexels(100, [](int cell, int x, int y) {
         return (cell == 1 && x < kCellTexels / 2) || y < 4 ? 1.0f : 0.0f;
     }));
     Uniforms u = skyUniforms(1.0f, 0.5f);
@@ -128,7 +128,7 @@ TEST_F(SceneShading, OneCellFillsTheScreenShiftedDownByFourPercent) {
 }
 
 TEST_F(SceneShading, FadeZeroBlacksTheSceneButNotTheGreetings) {
-    const FloatTexture strip(kStripWidth, 4, stripTexels(4, [](int cell, int x, int) {
+    const RepeatingFloatTexture strip(kStripWidth, 4, stripTexels(4, [](int cell, int x, int) {
         return cell == 0 && x < kCellTexels / 2 ? 1.0f : 0.0f;
     }));
     // Looking at the sculpture and the stair block, so the scene pixels are shaded surfaces, not sky.
@@ -167,7 +167,7 @@ TEST_F(SceneShading, FadeZeroBlacksTheSceneButNotTheGreetings) {
 }
 
 TEST_F(SceneShading, ARayThatLeavesFortyUnitsIsFogGreyTimesTheFade) {
-    const FloatTexture strip(kStripWidth, 4, stripTexels(4, [](int, int, int) { return 0.0f; }));
+    const RepeatingFloatTexture strip(kStripWidth, 4, stripTexels(4, [](int, int, int) { return 0.0f; }));
     for (float fade : {1.0f, 0.7f, 0.25f}) {
         const std::vector<Vec4> pixels = render(skyUniforms(fade, 1.0f), strip);
         for (size_t i = 0; i < pixels.size(); ++i) expectFog(pixels[i], fade, "pixel " + std::to_string(i));
@@ -177,7 +177,7 @@ TEST_F(SceneShading, ARayThatLeavesFortyUnitsIsFogGreyTimesTheFade) {
 // Straight down onto the sculpture: the view is parallel to the world up, and the picture is the limit of a view
 // tipped very slightly towards -z.
 TEST_F(SceneShading, LookingStraightDownGivesTheLimitingPicture) {
-    const FloatTexture strip(kStripWidth, 4, stripTexels(4, [](int, int, int) { return 0.0f; }));
+    const RepeatingFloatTexture strip(kStripWidth, 4, stripTexels(4, [](int, int, int) { return 0.0f; }));
     Uniforms u = zeroSceneUniforms();
     setUniform(u, "orvanth_pos_scale", {0, 0, 0, 0.5f});
     setUniform(u, "orvanth_size_1_2_3", {6, 6, 6});

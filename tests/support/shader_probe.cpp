@@ -134,7 +134,7 @@ Program::~Program() {
     glDeleteShader(vertex_);
 }
 
-FloatTexture::FloatTexture(int width, int height, const std::vector<Vec4>& texels) {
+RepeatingFloatTexture::RepeatingFloatTexture(int width, int height, const std::vector<Vec4>& texels) {
     glGenTextures(1, &id_);
     glBindTexture(GL_TEXTURE_2D, id_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, texels.data());
@@ -144,10 +144,12 @@ FloatTexture::FloatTexture(int width, int height, const std::vector<Vec4>& texel
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
-FloatTexture::~FloatTexture() { glDeleteTextures(1, &id_); }
+RepeatingFloatTexture::~RepeatingFloatTexture() { glDeleteTextures(1, &id_); }
 
-std::vector<Vec4> drawProgram(const Program& program, int width, int height, const Uniforms& uniforms,
+std::vector<Vec4> drawToFloatTarget(const Program& program, int width, int height, const Uniforms& uniforms,
                               GLuint unit0) {
+    while (glGetError() != GL_NO_ERROR) {
+    }  // errors left by earlier GL work are not this draw's
     FloatTarget target(width, height);
     glViewport(0, 0, width, height);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -226,7 +228,7 @@ std::vector<Vec4> ShaderProbe::run(const std::vector<ProbeCase>& cases, const Un
     setUniform(all, "probeRows", {static_cast<float>(rows)});
     glUseProgram(program_.id());
     glUniform1i(glGetUniformLocation(program_.id(), "probeInputs"), kProbeInputUnit);
-    std::vector<Vec4> pixels = drawProgram(program_, width, rows, all);
+    std::vector<Vec4> pixels = drawToFloatTarget(program_, width, rows, all);
 
     glActiveTexture(GL_TEXTURE0 + kProbeInputUnit);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -3,7 +3,7 @@
 //
 // A probe compiles the scene program's declarations, toolkit and distance field with a probe main that evaluates
 // one piece of code per pixel: the code reads its inputs from the vec4s `a` and `b` (one pair per case) and writes
-// the vec4 `result`. The whole scene program runs through drawProgram on a small float target.
+// the vec4 `result`. The whole scene program runs through drawToFloatTarget on a small float target.
 // Every function needs a current GL context (ORVANTH_REQUIRE_GL()).
 #include <array>
 #include <string>
@@ -46,12 +46,12 @@ private:
 };
 
 // A 2D texture of RGBA floats, filtered linearly and repeating, as the strip texture is sampled.
-class FloatTexture {
+class RepeatingFloatTexture {
 public:
-    FloatTexture(int width, int height, const std::vector<Vec4>& texels);
-    ~FloatTexture();
-    FloatTexture(const FloatTexture&) = delete;
-    FloatTexture& operator=(const FloatTexture&) = delete;
+    RepeatingFloatTexture(int width, int height, const std::vector<Vec4>& texels);
+    ~RepeatingFloatTexture();
+    RepeatingFloatTexture(const RepeatingFloatTexture&) = delete;
+    RepeatingFloatTexture& operator=(const RepeatingFloatTexture&) = delete;
 
     GLuint id() const { return id_; }
 
@@ -62,7 +62,7 @@ private:
 // Draws the program once over a width x height RGBA32F target, as a pass does: one rectangle over the viewport,
 // uTDOutputInfo set to the size, sTD2DInputs[0] on unit 0 holding unit0 (when not 0), then `uniforms`.
 // Returns the pixels row by row from the bottom left.
-std::vector<Vec4> drawProgram(const Program& program, int width, int height, const Uniforms& uniforms,
+std::vector<Vec4> drawToFloatTarget(const Program& program, int width, int height, const Uniforms& uniforms,
                               GLuint unit0 = 0);
 
 // The uniforms the scene program's distance field reads, all zero; handy as a base to change a few of.
