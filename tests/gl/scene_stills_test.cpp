@@ -105,8 +105,9 @@ bool loadPng(const std::filesystem::path& path, int& width, int& height, std::ve
 }
 
 // Six cells of 64 x 32 texels; cell k holds k + 1 soft vertical bars in its alpha, brightest at their middles,
-// so that a falling threshold reveals each bar from its middle outwards.
-std::filesystem::path writeSyntheticStrip() {
+// so that a falling threshold reveals each bar from its middle outwards. Each still writes its own copy, as the
+// stills may run in parallel processes.
+std::filesystem::path writeSyntheticStrip(const std::string& name) {
     constexpr int kCell = 64;
     constexpr int kRows = 32;
     std::vector<std::uint8_t> rgba(static_cast<size_t>(6 * kCell * kRows * 4), 0);
@@ -123,7 +124,7 @@ std::filesystem::path writeSyntheticStrip() {
             p[3] = static_cast<std::uint8_t>(std::lround(alpha * 255.0f));
         }
     }
-    const std::filesystem::path path = testBuildDir() / "stills_strip.png";
+    const std::filesystem::path path = testBuildDir() / ("stills_strip_" + name + ".png");
     savePng(path, 6 * kCell, kRows, rgba);
     return path;
 }
@@ -134,7 +135,7 @@ TEST_P(SceneStills, MatchesTheReferenceImage) {
     ORVANTH_REQUIRE_GL();
     const Still still = GetParam();
     Texture2D strip;
-    ASSERT_TRUE(setUpStripTexture(strip, writeSyntheticStrip().string().c_str()));
+    ASSERT_TRUE(setUpStripTexture(strip, writeSyntheticStrip(still.name).string().c_str()));
     OffscreenTarget composite(kWidth, kHeight);
     FrameInputs inputs;
     inputs.passes = createRenderPasses(shaders::fragmentProgramsInPassOrder(), sharedVertexStage(), kWidth, kHeight);
