@@ -8,13 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <thread>
 
 #include "platform/wave_playback.h"
 #include "platform/win32_standin.h"
 #include "tests/support/paths.h"
-#include "tests/unit/mci_wave_files.h"
+#include "tests/unit/mci_test_support.h"
 
 namespace orvanth::test {
 namespace {
@@ -83,25 +82,6 @@ private:
     int savedErr_ = -1;
 };
 
-// Sets an environment variable for as long as it lives, then puts back what was there.
-class ScopedVariable {
-public:
-    explicit ScopedVariable(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name)) previous_ = value;
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-    ~ScopedVariable() {
-        if (previous_) setenv(name_, previous_->c_str(), 1);
-        else unsetenv(name_);
-    }
-    void set(const std::string& value) const { setenv(name_, value.c_str(), 1); }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
-
 // A scratch folder as working directory, and SDL's disk driver writing into it.
 class WavePlayback : public testing::Test {
 protected:
@@ -133,13 +113,6 @@ private:
     ScopedVariable driver_{"SDL_AUDIODRIVER"};
     ScopedVariable diskFile_{"SDL_DISKAUDIOFILE"};
 };
-
-// What the device received after the silence it plays while paused.
-std::string playedAfterLeadingSilence(const std::string& played, std::size_t frameBytes) {
-    std::size_t start = 0;
-    while (start < played.size() && played[start] == '\0') ++start;
-    return played.substr(start - start % frameBytes);
-}
 
 TEST_F(WavePlayback, DemoCommandsPlayTheWholeFileAndNotifyOnceAtItsEnd) {
     const WaveLayout layout;  // 44.1 kHz, 16-bit, stereo

@@ -1,11 +1,14 @@
 #pragma once
-// Small wave files for the playback tests, written byte by byte.
+// Helpers of the playback tests: small wave files written byte by byte, what a device received, and environment
+// variables set for a while (SDL reads its audio driver from them when audio starts).
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,5 +81,31 @@ inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// What an audio device received after the silence it plays while paused, from the first frame holding sound.
+inline std::string playedAfterLeadingSilence(const std::string& played, std::size_t frameBytes) {
+    std::size_t start = 0;
+    while (start < played.size() && played[start] == '\0') ++start;
+    return played.substr(start - start % frameBytes);
+}
+
+// Sets an environment variable for as long as it lives, then puts back what was there.
+class ScopedVariable {
+public:
+    explicit ScopedVariable(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name)) previous_ = value;
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+    ~ScopedVariable() {
+        if (previous_) setenv(name_, previous_->c_str(), 1);
+        else unsetenv(name_);
+    }
+    void set(const std::string& value) const { setenv(name_, value.c_str(), 1); }
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
 
 }  // namespace orvanth::test
