@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <span>
 
 namespace orvanth::platform {
 namespace {
@@ -19,10 +20,22 @@ Uint16 deviceBufferFrames(int rate) {
     return frames;
 }
 
+// A wave file's samples as SDL decoded them, owned until SDL takes them back.
+struct WaveBuffer {
+    Uint8* bytes = nullptr;
+    Uint32 length = 0;
+    WaveBuffer() = default;
+    WaveBuffer(const WaveBuffer&) = delete;
+    WaveBuffer& operator=(const WaveBuffer&) = delete;
+    ~WaveBuffer() { SDL_FreeWAV(bytes); }
+};
+
 // Shared with the audio callback; the command thread changes it only while the device is locked.
 struct Playback {
-    std::vector<Uint8> samples;  // in the device's format
-    std::size_t position = 0;    // bytes handed to the device so far
+    WaveBuffer decoded;
+    std::vector<Uint8> converted;    // the same samples in the device's format, when that differs
+    std::span<const Uint8> samples;  // what is played: one of the two, whole frames only
+    std::size_t position = 0;        // bytes handed to the device so far
     bool playing = false;
     bool finished = false;
     Uint64 lastSampleTicks = 0;  // when the last sample will have been played
@@ -61,15 +74,6 @@ struct AudioSubsystem {
     }
 };
 
-struct WaveBuffer {
-    Uint8* bytes = nullptr;
-    Uint32 length = 0;
-    WaveBuffer() = default;
-    WaveBuffer(const WaveBuffer&) = delete;
-    WaveBuffer& operator=(const WaveBuffer&) = delete;
-    ~WaveBuffer() { SDL_FreeWAV(bytes); }
-};
-
 // Members are released in reverse order: the device stops (and its callback ends) before the samples go.
 struct WaveDevice {
     AudioSubsystem audio;
@@ -93,22 +97,23 @@ WaveDevices& devices() {
     return all;
 }
 
-// Converts the decoded samples to the device's format into the playback record.
-bool convertInto(const SDL_AudioSpec& from, const WaveBuffer& wave, const SDL_AudioSpec& to, Playback& playback) {
+// Plays the decoded samples as they are when the device takes their format, else a converted copy.
+bool prepareSamples(const SDL_AudioSpec& from, const SDL_AudioSpec& to, Playback& playback) {
     SDL_AudioCVT cvt;
     const int built = SDL_BuildAudioCVT(&cvt, from.format, from.channels, from.freq, to.format, to.channels, to.freq);
     if (built < 0) return false;
-    cvt.len = static_cast<int>(wave.length);
-    playback.samples.assign(static_cast<std::size_t>(cvt.len) * static_cast<std::size_t>(std::max(cvt.len_mult, 1)), 0);
-    std::memcpy(playback.samples.data(), wave.bytes, wave.length);
+    std::span<const Uint8> samples(playback.decoded.bytes, playback.decoded.length);
     if (built == 1) {
-        cvt.buf = playback.samples.data();
+        cvt.len = static_cast<int>(playback.decoded.length);
+        playback.converted.resize(static_cast<std::size_t>(cvt.len) * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
+        std::memcpy(playback.converted.data(), playback.decoded.bytes, playback.decoded.length);
+        cvt.buf = playback.converted.data();
         if (SDL_ConvertAudio(&cvt) != 0) return false;
+        samples = std::span<const Uint8>(playback.converted.data(), static_cast<std::size_t>(cvt.len_cvt));
     }
-    playback.samples.resize(built == 1 ? static_cast<std::size_t>(cvt.len_cvt) : wave.length);
     // Whole frames only, so the device never receives half a sample.
     const std::size_t frameBytes = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(to.format) / 8) * to.channels;
-    playback.samples.resize(playback.samples.size() - playback.samples.size() % frameBytes);
+    playback.samples = samples.first(samples.size() - samples.size() % frameBytes);
     playback.silence = to.silence;
     playback.bytesPerMillisecond = static_cast<double>(frameBytes) * to.freq / 1000.0;
     playback.bufferMilliseconds = static_cast<Uint32>(to.samples * 1000u / static_cast<Uint32>(to.freq));
@@ -130,17 +135,18 @@ MCIERROR openWave(const std::string& file, const std::string& alias) {
     // A file whose data stops short is refused rather than played in part.
     SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
     SDL_AudioSpec fileSpec;
-    WaveBuffer decoded;
-    if (SDL_LoadWAV(file.c_str(), &fileSpec, &decoded.bytes, &decoded.length) == nullptr) return MCIERR_INVALID_FILE;
+    Playback& playback = *wave->playback;
+    if (SDL_LoadWAV(file.c_str(), &fileSpec, &playback.decoded.bytes, &playback.decoded.length) == nullptr)
+        return MCIERR_INVALID_FILE;
 
     SDL_AudioSpec wanted = fileSpec;
     wanted.samples = deviceBufferFrames(fileSpec.freq);
     wanted.callback = feedDevice;
-    wanted.userdata = wave->playback.get();
+    wanted.userdata = &playback;
     SDL_AudioSpec obtained;
     wave->device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
     if (wave->device == 0) return MCIERR_HARDWARE;
-    if (!convertInto(fileSpec, decoded, obtained, *wave->playback)) return MCIERR_INVALID_FILE;
+    if (!prepareSamples(fileSpec, obtained, playback)) return MCIERR_INVALID_FILE;
 
     wave->id = ++all.lastId;
     all.byAlias.emplace(alias, std::move(wave));
