@@ -58,6 +58,16 @@ struct ReverbChannel {
     }
 };
 
+// Removes any constant offset (below about 5 Hz) so the track is centred on zero.
+struct DcBlocker {
+    double previousIn = 0.0, previousOut = 0.0;
+    double process(double input) {
+        previousOut = input - previousIn + 0.99929 * previousOut;
+        previousIn = input;
+        return previousOut;
+    }
+};
+
 }  // namespace
 
 const Stereo& mixdown(Buses& buses) {
@@ -68,6 +78,7 @@ const Stereo& mixdown(Buses& buses) {
     const auto echoLength = static_cast<std::size_t>(0.375 * sampleRate);  // a dotted eighth at 120 beats a minute
     Delay echoLeft(echoLength), echoRight(echoLength);
     ReverbChannel reverbLeft(0), reverbRight(23);
+    DcBlocker centreLeft, centreRight;
 
     for (std::size_t i = 0; i < frames; ++i) {
         const double seconds = static_cast<double>(i) / sampleRate;
@@ -90,8 +101,10 @@ const Stereo& mixdown(Buses& buses) {
         const double wetLeft = 0.02 * reverbLeft.process(send), wetRight = 0.02 * reverbRight.process(send);
 
         const double level = masterGain(seconds);
-        mixed.left[i] = static_cast<float>(level * (padLeft.low + melodyLeft + rhythmLeft + 0.3 * echoedLeft + wetLeft));
-        mixed.right[i] = static_cast<float>(level * (padRight.low + melodyRight + rhythmRight + 0.3 * echoedRight + wetRight));
+        const double left = centreLeft.process(padLeft.low + melodyLeft + rhythmLeft + 0.3 * echoedLeft + wetLeft);
+        const double right = centreRight.process(padRight.low + melodyRight + rhythmRight + 0.3 * echoedRight + wetRight);
+        mixed.left[i] = static_cast<float>(level * left);
+        mixed.right[i] = static_cast<float>(level * right);
     }
 
     float peak = 0.0f;
