@@ -88,7 +88,7 @@ struct WaveDevice {
 
 struct WaveDevices {
     std::map<std::string, std::unique_ptr<WaveDevice>> byAlias;
-    std::vector<WaveNotification> aborted;
+    std::vector<WaveNotification> interrupted;  // superseded or aborted requests, reported at the next poll
     LPARAM lastId = 0;
 };
 
@@ -164,8 +164,8 @@ MCIERROR playWave(const std::string& alias, HWND notifyWindow) {
     playback.finished = false;
     playback.playing = true;
     // A new request to be told replaces an older one, which is then reported as superseded.
-    if (notifyWindow != nullptr && wave.notifyWindow != nullptr && wave.notifyWindow != notifyWindow)
-        all.aborted.push_back({wave.notifyWindow, MCI_NOTIFY_SUPERSEDED, wave.id});
+    if (notifyWindow != nullptr && wave.notifyWindow != nullptr)
+        all.interrupted.push_back({wave.notifyWindow, MCI_NOTIFY_SUPERSEDED, wave.id});
     if (notifyWindow != nullptr) wave.notifyWindow = notifyWindow;
     SDL_UnlockAudioDevice(wave.device);
     SDL_PauseAudioDevice(wave.device, 0);
@@ -177,15 +177,15 @@ MCIERROR closeWave(const std::string& alias) {
     const auto found = all.byAlias.find(alias);
     if (found == all.byAlias.end()) return MCIERR_INVALID_DEVICE_NAME;
     const WaveDevice& wave = *found->second;
-    if (wave.notifyWindow != nullptr) all.aborted.push_back({wave.notifyWindow, MCI_NOTIFY_ABORTED, wave.id});
+    if (wave.notifyWindow != nullptr) all.interrupted.push_back({wave.notifyWindow, MCI_NOTIFY_ABORTED, wave.id});
     all.byAlias.erase(found);
     return 0;
 }
 
 std::vector<WaveNotification> takeDueWaveNotifications() {
     auto& all = devices();
-    std::vector<WaveNotification> due = std::move(all.aborted);
-    all.aborted.clear();
+    std::vector<WaveNotification> due = std::move(all.interrupted);
+    all.interrupted.clear();
     const Uint64 now = SDL_GetTicks64();
     for (auto& [alias, wave] : all.byAlias) {
         if (wave->notifyWindow == nullptr) continue;

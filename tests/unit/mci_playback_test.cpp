@@ -235,6 +235,20 @@ TEST_F(WavePlayback, ClosingDuringPlaybackReportsAbortedOnceAndNeverTheEnd) {
     EXPECT_EQ(seen[0].notification.flag, MCI_NOTIFY_ABORTED);
 }
 
+TEST_F(WavePlayback, ASecondRequestToBeToldSupersedesTheFirst) {
+    HWND const otherWindow = reinterpret_cast<HWND>(0x0717);
+    writeFile("soundtrack.wav", validWave());
+    ASSERT_EQ(mciSendStringA("open soundtrack.wav type waveaudio alias wav", nullptr, 0, nullptr), 0u);
+    ASSERT_EQ(mciSendStringA("play wav notify", nullptr, 0, demoWindow), 0u);
+    ASSERT_EQ(mciSendStringA("play wav notify", nullptr, 0, otherWindow), 0u);
+    const auto seen = collectNotifications(0.8);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].notification.window, demoWindow);
+    EXPECT_EQ(seen[0].notification.flag, MCI_NOTIFY_SUPERSEDED);
+    EXPECT_EQ(seen[1].notification.window, otherWindow);
+    EXPECT_EQ(seen[1].notification.flag, MCI_NOTIFY_SUCCESSFUL);
+}
+
 TEST(WaveCommandResult, EmptiesTheReturnBufferAndRefusesANullCommand) {
     char buffer[8] = "garbage";
     EXPECT_EQ(mciSendStringA("stop wav", buffer, sizeof buffer, nullptr), MCIERR_UNRECOGNIZED_COMMAND);
