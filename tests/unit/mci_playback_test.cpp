@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <thread>
 
 #include "platform/wave_playback.h"
@@ -217,36 +218,46 @@ TEST_F(WavePlayback, AnOpenAliasCannotBeOpenedAgain) {
     EXPECT_EQ(mciSendStringA("close other", nullptr, 0, nullptr), MCIERR_INVALID_DEVICE_NAME);
 }
 
+// What the windows are told when a playback with a pending notification is followed by another command.
+struct FollowUp {
+    const char* name;
+    const char* command;  // sent after "play wav notify" to the demo's window
+    HWND window;
+    std::vector<std::pair<HWND, WPARAM>> told;  // in order
+};
+
+HWND const otherWindow = reinterpret_cast<HWND>(0x0717);
+
+void PrintTo(const FollowUp& followUp, std::ostream* out) { *out << followUp.name; }
+
+class PendingNotification : public WavePlayback, public testing::WithParamInterface<FollowUp> {};
+
+TEST_P(PendingNotification, IsReportedOnceWithItsOutcome) {
+    writeFile("soundtrack.wav", validWave());
+    ASSERT_EQ(mciSendStringA("open soundtrack.wav type waveaudio alias wav", nullptr, 0, nullptr), 0u);
+    ASSERT_EQ(mciSendStringA("play wav notify", nullptr, 0, demoWindow), 0u);
+    if (GetParam().command != nullptr) {
+        ASSERT_EQ(mciSendStringA(GetParam().command, nullptr, 0, GetParam().window), 0u);
+    }
+    std::vector<std::pair<HWND, WPARAM>> told;
+    for (const TimedNotification& seen : collectNotifications(0.8)) told.emplace_back(seen.notification.window, seen.notification.flag);
+    EXPECT_EQ(told, GetParam().told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PendingNotification,
+    testing::Values(FollowUp{"PlayedToTheEnd", nullptr, nullptr, {{demoWindow, MCI_NOTIFY_SUCCESSFUL}}},
+                    FollowUp{"PlayedAgainWithoutNotify", "play wav", demoWindow, {{demoWindow, MCI_NOTIFY_SUCCESSFUL}}},
+                    FollowUp{"ClosedWhilePlaying", "close wav", nullptr, {{demoWindow, MCI_NOTIFY_ABORTED}}},
+                    FollowUp{"SupersededByAnotherWindow", "play wav notify", otherWindow,
+                             {{demoWindow, MCI_NOTIFY_SUPERSEDED}, {otherWindow, MCI_NOTIFY_SUCCESSFUL}}}),
+    [](const testing::TestParamInfo<FollowUp>& param) { return std::string(param.param.name); });
+
 TEST_F(WavePlayback, PlayWithoutNotifyReportsNothing) {
     writeFile("soundtrack.wav", validWave());
     ASSERT_EQ(mciSendStringA("open soundtrack.wav type waveaudio alias wav", nullptr, 0, nullptr), 0u);
     ASSERT_EQ(mciSendStringA("play wav", nullptr, 0, demoWindow), 0u);
     EXPECT_TRUE(collectNotifications(0.6).empty());
-}
-
-TEST_F(WavePlayback, ClosingDuringPlaybackReportsAbortedOnceAndNeverTheEnd) {
-    writeFile("soundtrack.wav", validWave());
-    ASSERT_EQ(mciSendStringA("open soundtrack.wav type waveaudio alias wav", nullptr, 0, nullptr), 0u);
-    ASSERT_EQ(mciSendStringA("play wav notify", nullptr, 0, demoWindow), 0u);
-    ASSERT_EQ(mciSendStringA("close wav", nullptr, 0, nullptr), 0u);
-    const auto seen = collectNotifications(0.5);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].notification.window, demoWindow);
-    EXPECT_EQ(seen[0].notification.flag, MCI_NOTIFY_ABORTED);
-}
-
-TEST_F(WavePlayback, ASecondRequestToBeToldSupersedesTheFirst) {
-    HWND const otherWindow = reinterpret_cast<HWND>(0x0717);
-    writeFile("soundtrack.wav", validWave());
-    ASSERT_EQ(mciSendStringA("open soundtrack.wav type waveaudio alias wav", nullptr, 0, nullptr), 0u);
-    ASSERT_EQ(mciSendStringA("play wav notify", nullptr, 0, demoWindow), 0u);
-    ASSERT_EQ(mciSendStringA("play wav notify", nullptr, 0, otherWindow), 0u);
-    const auto seen = collectNotifications(0.8);
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].notification.window, demoWindow);
-    EXPECT_EQ(seen[0].notification.flag, MCI_NOTIFY_SUPERSEDED);
-    EXPECT_EQ(seen[1].notification.window, otherWindow);
-    EXPECT_EQ(seen[1].notification.flag, MCI_NOTIFY_SUCCESSFUL);
 }
 
 TEST(WaveCommandResult, EmptiesTheReturnBufferAndRefusesANullCommand) {
