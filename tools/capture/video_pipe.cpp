@@ -1,0 +1,67 @@
+#include "tools/capture/video_pipe.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace orvanth::capture {
+
+std::vector<std::string> ffmpegArguments(const VideoSettings& settings, const std::string& outputPath) {
+    const std::string size = std::to_string(settings.width) + "x" + std::to_string(settings.height);
+    std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+                                  "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size,
+                                  "-framerate", std::to_string(settings.fps), "-i", "pipe:0"};
+    if (settings.soundtrack) {
+        args.insert(args.end(), {"-ss", shortestDecimal(settings.from), "-t", shortestDecimal(settings.span), "-i",
+                                 "file:" + *settings.soundtrack, "-map", "0:v", "-map", "1:a"});
+    }
+    args.insert(args.end(), {"-vf", "vflip", "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt",
+                             "yuv420p"});
+    if (settings.soundtrack) {
+        args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k", "-af", "apad", "-shortest"});
+    }
+    if (settings.container == Container::Mp4) {
+        args.insert(args.end(), {"-movflags", "+faststart", "-f", "mp4"});
+    } else {
+        args.insert(args.end(), {"-f", "matroska"});
+    }
+    args.push_back("file:" + outputPath);
+    return args;
+}
+
+VideoStart startVideo(const VideoSettings& settings, VideoPipe& video, std::string& error) {
+    video.out = settings.out;
+    if (!createTemporaryBeside(settings.out, video.temporary, error)) return VideoStart::Failed;
+    tools::closeDescriptor(video.temporary.fd);  // ffmpeg writes it by name
+    tools::ChildSettings child;
+    child.pipeInput = true;
+    child.ownProcessGroup = true;  // a Ctrl-C reaches the capture only, which then ends the video in order
+    int errorNumber = 0;
+    if (!tools::startChild(ffmpegArguments(settings, video.temporary.path), child, video.ffmpeg, errorNumber)) {
+        discardTemporary(video.temporary);
+        if (errorNumber == ENOENT) return VideoStart::FfmpegMissing;
+        error = std::string("cannot start ffmpeg: ") + std::strerror(errorNumber);
+        return VideoStart::Failed;
+    }
+    return VideoStart::Started;
+}
+
+bool sendFrame(VideoPipe& video, const PixelsRGBA8& frame) {
+    return tools::writeAll(video.ffmpeg.input, frame.rgba.data(), frame.rgba.size());
+}
+
+bool finishVideo(VideoPipe& video, std::string& error) {
+    const int status = tools::waitForChild(video.ffmpeg);
+    if (status != 0) {
+        error = "ffmpeg failed (status " + std::to_string(status) + "); " + video.out + " was not written";
+        discardTemporary(video.temporary);
+        return false;
+    }
+    return commitTemporary(video.temporary, video.out, error);
+}
+
+void abandonVideo(VideoPipe& video) {
+    tools::waitForChild(video.ffmpeg);
+    discardTemporary(video.temporary);
+}
+
+}  // namespace orvanth::capture
