@@ -6,7 +6,9 @@
 namespace orvanth::capture {
 
 FrameSchedule makeSchedule(double from, double to, int fps) {
-    FrameSchedule schedule{from, to, fps, 0, std::llround(from * fps)};
+    // A start half-way between two frames of the grid counts as the later one, whichever way the product rounds.
+    const auto firstIndex = static_cast<std::int64_t>(std::floor(from * fps + 0.5 + 1e-6));
+    FrameSchedule schedule{from, to, fps, 0, firstIndex};
     const double frames = (to - from) * fps;
     if (!(frames > 0.0)) return schedule;
     const double whole = std::nearbyint(frames);

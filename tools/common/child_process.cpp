@@ -84,6 +84,9 @@ bool startChild(const std::vector<std::string>& argv, const ChildSettings& setti
     if (settings.pipeInput) posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
     if (settings.pipeOutput) posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
     if (settings.pipeError) posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
+    if (!settings.workingDirectory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, settings.workingDirectory.c_str());
+    }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     if (settings.ownProcessGroup) {

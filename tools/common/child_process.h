@@ -22,6 +22,7 @@ struct ChildSettings {
     bool pipeError = false;
     bool ownProcessGroup = false;  // a Ctrl-C at the terminal then reaches us only, and we decide for the child
     std::vector<std::string> environment;  // "NAME=value" entries; empty: ours
+    std::string workingDirectory;          // empty: ours
 };
 
 // Starts argv[0] with `argv`. On failure returns false and sets `errorNumber` (ENOENT: not found on PATH).
