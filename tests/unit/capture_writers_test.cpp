@@ -36,7 +36,7 @@ TEST(FfmpegArguments, RawFramesOnItsInputAndTheSoundtrackCutToTheSpan) {
     EXPECT_EQ(after(args, "-i", 1), "file:music.wav");
     EXPECT_EQ(after(args, "-vf"), "vflip") << "GL rows come bottom row first";
     EXPECT_EQ(after(args, "-pix_fmt", 1), "yuv420p");
-    EXPECT_TRUE(has(args, "-shortest"));
+    EXPECT_EQ(after(args, "-af"), "apad=whole_dur=0.3") << "a soundtrack that ends sooner is padded to the span";
     EXPECT_EQ(after(args, "-f", 1), "mp4");
     EXPECT_EQ(args.back(), "file:out/.demo.mp4.partial-abc");
 }
@@ -54,7 +54,7 @@ TEST(FfmpegArguments, WithoutASoundtrackThereIsNoAudioInput) {
     VideoSettings settings{"x.mp4", Container::Mp4, 64, 36, 30, 5.0, 1.0, std::nullopt};
     const std::vector<std::string> args = ffmpegArguments(settings, "t");
     EXPECT_EQ(std::count(args.begin(), args.end(), "-i"), 1);
-    EXPECT_FALSE(has(args, "-shortest"));
+    EXPECT_FALSE(has(args, "-af"));
     EXPECT_FALSE(has(args, "1:a"));
 }
 

@@ -131,8 +131,10 @@ int captureVideo(const CaptureOptions& options, const CaptureRenderer& renderer,
         }
         return result.status;
     }
-    // An interrupted run keeps the frames it made: ffmpeg finishes them into a whole video.
-    if (!finishVideo(video, error)) {
+    // An interrupted run keeps the frames it made: ffmpeg finishes them into a whole video, its sound cut to them.
+    std::optional<double> cutAt;
+    if (result.written < options.schedule.count) cutAt = static_cast<double>(result.written) / options.schedule.fps;
+    if (!finishVideo(video, error, cutAt)) {
         std::fprintf(stderr, "orvanth-capture: %s\n", error.c_str());
         return kExitWriteFailed;
     }

@@ -24,12 +24,16 @@ struct VideoSettings {
 };
 
 // ffmpeg's argument vector. Frames arrive bottom row first and are turned upright by ffmpeg; the audio is cut to
-// the span and padded with silence, and the output ends with the last frame, so the two streams stay as long as
-// the frames sent (a run cut short included). File names go in with the "file:" prefix, so that no name can be
-// taken for another protocol or an option.
+// the span, and padded with silence where the soundtrack ends sooner. File names go in with the "file:" prefix,
+// so that no name can be taken for another protocol or an option.
 std::vector<std::string> ffmpegArguments(const VideoSettings& settings, const std::string& outputPath);
 
+// The argument vector that copies the first `seconds` of both streams of `inputPath` into `outputPath`.
+std::vector<std::string> ffmpegCutArguments(const VideoSettings& settings, const std::string& inputPath,
+                                            double seconds, const std::string& outputPath);
+
 struct VideoPipe {
+    VideoSettings settings;
     tools::ChildProcess ffmpeg;
     TemporaryFile temporary;
     std::string out;
@@ -42,8 +46,9 @@ VideoStart startVideo(const VideoSettings& settings, VideoPipe& video, std::stri
 // False when ffmpeg has stopped reading (it has failed; finishVideo tells its status).
 bool sendFrame(VideoPipe& video, const PixelsRGBA8& frame);
 
-// Ends the input, waits for ffmpeg and, when it succeeded, renames the file to its name.
-bool finishVideo(VideoPipe& video, std::string& error);
+// Ends the input, waits for ffmpeg and, when it succeeded, renames the file to its name. A run cut short gives
+// the seconds its frames last, and the soundtrack is cut there too.
+bool finishVideo(VideoPipe& video, std::string& error, std::optional<double> cutAt = std::nullopt);
 
 // Ends the input, waits for ffmpeg and removes what it wrote.
 void abandonVideo(VideoPipe& video);
