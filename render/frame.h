@@ -18,7 +18,7 @@ struct FrameInputs {
     RenderPasses passes;                    // in pass order
     GLint width = 0;                        // output size, pixels
     GLint height = 0;
-    const Texture* image = nullptr;         // the shout-out strip, on unit 0 for the scene pass
+    const Texture* image = nullptr;         // the shout-out strip, on unit 0 for the scene pass; must be set
     std::array<GLint, 2> samplerUnits{0, 1};
     GLuint compositeTarget = 0;             // 0: the window's back buffer; tools may give an offscreen framebuffer
 };

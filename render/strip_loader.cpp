@@ -13,12 +13,13 @@ namespace {
 // Releases the decoded image on every path out of the loader.
 struct DecodedImage {
     FIBITMAP* bitmap;
+
+    explicit DecodedImage(FIBITMAP* b) : bitmap(b) {}
+    DecodedImage(const DecodedImage&) = delete;
+    DecodedImage& operator=(const DecodedImage&) = delete;
     ~DecodedImage() {
         if (bitmap != nullptr) FreeImage_Unload(bitmap);
     }
-    DecodedImage(FIBITMAP* b) : bitmap(b) {}
-    DecodedImage(const DecodedImage&) = delete;
-    DecodedImage& operator=(const DecodedImage&) = delete;
 };
 
 // Hands the decoder's rows to the GL as they are, bottom row first, without a copy.
