@@ -94,14 +94,14 @@ TEST(CaptureVideo, OneVideoStreamOfTheSpanAndTheSoundtrackCutToIt) {
     ORVANTH_REQUIRE_GL();
     const fs::path dir = scratchFolder("video");
     const fs::path strip = writeStripFixture(dir / "strip.png");
-    const fs::path music = writeWavFixture(dir / "music.wav", 4.0);
+    const fs::path music = writeWavFixture(dir / "music.wav", 61.0);
     const InProcessFrames frames(strip);
-    const PixelsRGBA8 expectedFirst = frames.picture(2.0f);
+    const PixelsRGBA8 expectedFirst = frames.picture(60.0f);
 
     for (const char* name : {"clip.mp4", "clip.mkv"}) {
         SCOPED_TRACE(name);
         const fs::path video = dir / name;
-        const RunResult run = runCapture({"--from", "2", "--to", "2.5", "--fps", "10", "--size", "64x36", "--out",
+        const RunResult run = runCapture({"--from", "60", "--to", "60.5", "--fps", "10", "--size", "64x36", "--out",
                                           video.string(), "--strip", strip.string(), "--soundtrack", music.string(),
                                           "--quiet"});
         ASSERT_EQ(run.status, 0) << run.error;

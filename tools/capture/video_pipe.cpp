@@ -7,6 +7,10 @@ namespace orvanth::capture {
 
 namespace {
 
+void appendAudio(std::vector<std::string>& args, const std::string& filter) {
+    args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-af", filter});
+}
+
 void appendOutput(std::vector<std::string>& args, const VideoSettings& settings, const std::string& outputPath) {
     if (settings.container == Container::Mp4) {
         args.insert(args.end(), {"-movflags", "+faststart", "-f", "mp4"});
@@ -29,9 +33,7 @@ std::vector<std::string> ffmpegArguments(const VideoSettings& settings, const st
     }
     args.insert(args.end(), {"-vf", "vflip", "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt",
                              "yuv420p"});
-    if (settings.soundtrack) {
-        args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-af", "apad=whole_dur=" + shortestDecimal(settings.span)});
-    }
+    if (settings.soundtrack) appendAudio(args, "apad=whole_dur=" + shortestDecimal(settings.span));
     appendOutput(args, settings, outputPath);
     return args;
 }
@@ -39,7 +41,8 @@ std::vector<std::string> ffmpegArguments(const VideoSettings& settings, const st
 std::vector<std::string> ffmpegCutArguments(const VideoSettings& settings, const std::string& inputPath,
                                             double seconds, const std::string& outputPath) {
     std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i",
-                                  "file:" + inputPath, "-t", shortestDecimal(seconds), "-map", "0", "-c", "copy"};
+                                  "file:" + inputPath, "-map", "0", "-c:v", "copy"};
+    appendAudio(args, "atrim=duration=" + shortestDecimal(seconds));
     appendOutput(args, settings, outputPath);
     return args;
 }
@@ -74,7 +77,7 @@ bool finishVideo(VideoPipe& video, std::string& error, std::optional<double> cut
     };
     const int status = tools::waitForChild(video.ffmpeg);
     if (status != 0) return failed(status);
-    if (!cutAt) return commitTemporary(video.temporary, video.out, error);
+    if (!cutAt || !video.settings.soundtrack) return commitTemporary(video.temporary, video.out, error);
 
     TemporaryFile cut;
     if (!createTemporaryBeside(video.out, cut, error)) {

@@ -28,7 +28,8 @@ struct VideoSettings {
 // so that no name can be taken for another protocol or an option.
 std::vector<std::string> ffmpegArguments(const VideoSettings& settings, const std::string& outputPath);
 
-// The argument vector that copies the first `seconds` of both streams of `inputPath` into `outputPath`.
+// The argument vector that copies the video of `inputPath` into `outputPath` as it is, with its sound cut to the
+// first `seconds`.
 std::vector<std::string> ffmpegCutArguments(const VideoSettings& settings, const std::string& inputPath,
                                             double seconds, const std::string& outputPath);
 
@@ -47,7 +48,7 @@ VideoStart startVideo(const VideoSettings& settings, VideoPipe& video, std::stri
 bool sendFrame(VideoPipe& video, const PixelsRGBA8& frame);
 
 // Ends the input, waits for ffmpeg and, when it succeeded, renames the file to its name. A run cut short gives
-// the seconds its frames last, and the soundtrack is cut there too.
+// the seconds its frames last, and the sound is cut there too.
 bool finishVideo(VideoPipe& video, std::string& error, std::optional<double> cutAt = std::nullopt);
 
 // Ends the input, waits for ffmpeg and removes what it wrote.
