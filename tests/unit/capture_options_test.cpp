@@ -84,6 +84,7 @@ TEST(CaptureOptions, BadCommandLinesAreRefusedWithOneLineThatSaysWhy) {
         {"--at inf --out a.png", "--at wants a time"},
         {"--at -1 --out a.png", "--at -1 is negative"},
         {"--from -0.5 --out f/", "--from -0.5 is negative"},
+        {"--at 1e300 --out a.png", "--at 1e+300 is too late"},
         {"--from 10 --to 9 --out f/", "the span 10 to 9 is empty or reversed"},
         {"--from 10 --to 10 --out f/", "is empty or reversed"},
         {"--from 300 --out f/", "the span 300 to 290 is empty or reversed"},

@@ -13,6 +13,7 @@ namespace orvanth::capture {
 namespace {
 
 constexpr std::int64_t kMaxFrames = 10'000'000;
+constexpr double kMaxTime = 1'000'000.0;
 
 const char* const kUsage =
     "usage: orvanth-capture [options]\n"
@@ -100,6 +101,11 @@ std::optional<CaptureOptions> settle(const Given& given, std::string& error) {
     for (const auto& [name, value] : {std::pair{"--at", given.at}, {"--from", given.from}, {"--to", given.to}}) {
         if (value && *value < 0.0) {
             error = std::string(name) + " " + shortestDecimal(*value) + " is negative: demo time starts at 0";
+            return std::nullopt;
+        }
+        // Far beyond the script, and where a float no longer holds the time to a frame.
+        if (value && *value > kMaxTime) {
+            error = std::string(name) + " " + shortestDecimal(*value) + " is too late: times go up to 1000000 s";
             return std::nullopt;
         }
     }
