@@ -1,4 +1,57 @@
-// Placeholder entry routine until the host lands.
+// The entry routine: start-up in a fixed order, the frame loop, shutdown.
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/demo_time.h"
+#include "host/demo_window.h"
+#include "host/display_mode.h"
+#include "host/frame_loop.h"
+#include "host/gl_context.h"
+#include "host/soundtrack.h"
 #include "platform/win32.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+namespace {
+
+// Without a window or a suitable GL context nothing can be shown: say what is missing and stop.
+int reportStartupFailure(const std::string& missing) {
+    std::fprintf(stderr, "orvanth: %s\n", missing.c_str());
+    return 1;
+}
+
+std::string describeMissingWindow() {
+    if (GetSystemMetrics(SM_CXSCREEN) == 0) return "no display: there is no screen to open the demo's window on";
+    return "no window: the display could not open the demo's full-screen GL window";
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    using namespace orvanth::host;
+
+    switchDisplayMode();
+    HWND window = createDemoWindow(instance);
+    if (window == nullptr) return reportStartupFailure(describeMissingWindow());
+
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const int outputWidth = rect.right - rect.left;
+    const int outputHeight = rect.bottom - rect.top;
+
+    HDC deviceContext = createGLContext(window);
+    if (const std::string missing = missingGLRequirement(); !missing.empty()) return reportStartupFailure(missing);
+
+    glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
+    ShowCursor(FALSE);
+
+    [[maybe_unused]] const DWORD startTime = timeGetTime();
+    startSoundtrack(window);
+
+    // Until the render passes exist, a frame is the window cleared to the clear colour.
+    const int exitCode = runFrameLoop(deviceContext, [&] {
+        glViewport(0, 0, outputWidth, outputHeight);
+        glClear(GL_COLOR_BUFFER_BIT);
+    });
+    return exitCode;
+}

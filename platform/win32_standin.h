@@ -98,6 +98,22 @@ struct DEVMODEA {
     DWORD dmDisplayFrequency;
 };
 
+// What WM_NCCREATE and WM_CREATE carry in lParam: the arguments the window was created with.
+struct CREATESTRUCTA {
+    void* lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+};
+
 struct PIXELFORMATDESCRIPTOR {
     WORD nSize;
     WORD nVersion;
@@ -127,10 +143,16 @@ constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_NCCREATE = 0x0081;
+constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT MM_MCINOTIFY = 0x03B9;
+
+// WM_SIZE and WM_ACTIVATE details.
+constexpr WPARAM SIZE_RESTORED = 0;
+constexpr WPARAM SIZE_MAXIMIZED = 2;
+constexpr WPARAM WA_ACTIVE = 1;
 
 // MCI notification flags carried in the wParam of MM_MCINOTIFY.
 constexpr WPARAM MCI_NOTIFY_SUCCESSFUL = 0x0001;
@@ -156,6 +178,11 @@ constexpr UINT PM_REMOVE = 0x0001;
 
 // Virtual keys.
 constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_F4 = 0x73;
+
+// GetSystemMetrics indices.
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
 
 // Window class and window styles.
 constexpr UINT CS_VREDRAW = 0x0001;
@@ -166,11 +193,14 @@ constexpr DWORD WS_MAXIMIZE = 0x01000000u;
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
 
 // Display settings.
+constexpr DWORD DM_BITSPERPEL = 0x00040000u;
 constexpr DWORD DM_PELSWIDTH = 0x00080000u;
 constexpr DWORD DM_PELSHEIGHT = 0x00100000u;
+constexpr DWORD DM_DISPLAYFREQUENCY = 0x00400000u;
 constexpr DWORD CDS_FULLSCREEN = 0x00000004u;
 constexpr LONG DISP_CHANGE_SUCCESSFUL = 0;
 constexpr LONG DISP_CHANGE_FAILED = -1;
+constexpr LONG DISP_CHANGE_BADMODE = -2;
 
 // Pixel formats.
 constexpr DWORD PFD_DOUBLEBUFFER = 0x00000001u;
@@ -185,7 +215,9 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
 BOOL DestroyWindow(HWND window);
+BOOL IsWindow(HWND window);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage);
@@ -194,6 +226,7 @@ LRESULT DispatchMessageA(const MSG* msg);
 BOOL GetWindowRect(HWND window, RECT* rect);
 HMODULE GetModuleHandleA(LPCSTR moduleName);
 int ShowCursor(BOOL show);
+int GetSystemMetrics(int index);
 SHORT GetAsyncKeyState(int virtualKey);
 
 // Pixel format, GL context and buffer swap.
@@ -202,6 +235,7 @@ int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request);
 BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* request);
 HGLRC wglCreateContext(HDC dc);
 BOOL wglMakeCurrent(HDC dc, HGLRC context);
+HGLRC wglGetCurrentContext();
 BOOL SwapBuffers(HDC dc);
 
 // Multimedia: the millisecond clock and MCI command strings.

@@ -1,0 +1,16 @@
+#include "host/display_mode.h"
+
+#include "platform/win32.h"
+
+namespace orvanth::host {
+
+void switchDisplayMode() {
+    DEVMODEA request{};
+    request.dmSize = sizeof(DEVMODEA);
+    request.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    request.dmPelsWidth = 1280;
+    request.dmPelsHeight = 720;
+    ChangeDisplaySettingsA(&request, CDS_FULLSCREEN);
+}
+
+}  // namespace orvanth::host

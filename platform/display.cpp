@@ -1,0 +1,83 @@
+// The display: SDL's video side, the kept display-mode request and the screen's size.
+#include <cstdlib>
+#include <string>
+
+#include "platform/windowing.h"
+
+namespace {
+
+std::optional<SDL_DisplayMode> keptMode;
+
+// Without a reachable display SDL falls back to drivers that show nothing (offscreen, dummy), and the demo would
+// run unseen. Only drivers that put a picture on a screen are tried; SDL_VIDEODRIVER, when set, still wins.
+void chooseVideoDrivers() {
+    std::string drivers = "x11";
+    if (SDL_getenv("WAYLAND_DISPLAY") != nullptr) drivers += ",wayland";  // probing with no compositor complains
+    drivers += ",kmsdrm";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+bool modeMatches(const SDL_DisplayMode& offered, const DEVMODEA& request) {
+    if ((request.dmFields & DM_PELSWIDTH) != 0 && static_cast<DWORD>(offered.w) != request.dmPelsWidth) return false;
+    if ((request.dmFields & DM_PELSHEIGHT) != 0 && static_cast<DWORD>(offered.h) != request.dmPelsHeight) {
+        return false;
+    }
+    if ((request.dmFields & DM_BITSPERPEL) != 0 && SDL_BITSPERPIXEL(offered.format) != request.dmBitsPerPel) {
+        return false;
+    }
+    if ((request.dmFields & DM_DISPLAYFREQUENCY) != 0 &&
+        static_cast<DWORD>(offered.refresh_rate) != request.dmDisplayFrequency) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace orvanth::platform {
+
+bool ensureVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+    // A quit request from the system (SIGINT, SIGTERM) stays a request: it reaches the windows as WM_CLOSE.
+    // Closing the last window is not a quit request of its own.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    chooseVideoDrivers();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    static bool shutdownRegistered = false;
+    if (!shutdownRegistered) {
+        // Shutting SDL down at exit puts a switched display mode back: the change lasts only for the process.
+        std::atexit(SDL_Quit);
+        shutdownRegistered = true;
+    }
+    return true;
+}
+
+std::optional<SDL_DisplayMode> keptDisplayMode() { return keptMode; }
+
+}  // namespace orvanth::platform
+
+// The mode is not switched here: it is kept, and a full-screen window switches to it when it opens. A request the
+// display does not offer is refused and leaves the desktop's mode in place.
+LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD) {
+    if (mode == nullptr) {
+        keptMode.reset();
+        return DISP_CHANGE_SUCCESSFUL;
+    }
+    if (!orvanth::platform::ensureVideo()) return DISP_CHANGE_FAILED;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode offered;
+        if (SDL_GetDisplayMode(0, i, &offered) == 0 && modeMatches(offered, *mode)) {
+            keptMode = offered;
+            return DISP_CHANGE_SUCCESSFUL;
+        }
+    }
+    return DISP_CHANGE_BADMODE;
+}
+
+int GetSystemMetrics(int index) {
+    if (index != SM_CXSCREEN && index != SM_CYSCREEN) return 0;
+    SDL_DisplayMode desktop;
+    if (!orvanth::platform::ensureVideo() || SDL_GetDesktopDisplayMode(0, &desktop) != 0) return 0;
+    return index == SM_CXSCREEN ? desktop.w : desktop.h;
+}

@@ -1,0 +1,84 @@
+// Device contexts, pixel formats, GL contexts and the buffer swap, on SDL's GL support.
+//
+// Windows here get one pixel format, fixed when the window opens (a GL window's visual cannot change later):
+// double-buffered RGBA with 8 bits per colour channel (32 bits a pixel) and a 24-bit depth buffer.
+// ChoosePixelFormat hands it out for every request for a GL-capable RGBA format.
+#include <memory>
+#include <vector>
+
+#include "platform/windowing.h"
+
+namespace {
+
+constexpr int kWindowPixelFormat = 1;
+
+std::vector<std::unique_ptr<HGLRC__>> contexts;  // contexts live until the process ends
+thread_local HGLRC currentContext = nullptr;
+
+bool hasLiveWindow(HDC dc) { return dc != nullptr && IsWindow(dc->window) != FALSE; }
+
+}  // namespace
+
+namespace orvanth::platform {
+
+void requestWindowPixelFormat() {
+    // No version or profile request: the driver then gives its legacy (compatibility) context.
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+}  // namespace orvanth::platform
+
+HDC GetDC(HWND window) { return IsWindow(window) != FALSE ? &window->dc : nullptr; }
+
+int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request) {
+    if (!hasLiveWindow(dc) || request == nullptr) return 0;
+    const bool glRgba = (request->dwFlags & PFD_SUPPORT_OPENGL) != 0 && request->iPixelType == PFD_TYPE_RGBA;
+    return glRgba ? kWindowPixelFormat : 0;
+}
+
+// A window's pixel format is set once; setting it again succeeds only with the same format.
+BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
+    if (!hasLiveWindow(dc) || format != kWindowPixelFormat) return FALSE;
+    if (dc->pixelFormat != 0) return dc->pixelFormat == format ? TRUE : FALSE;
+    dc->pixelFormat = format;
+    return TRUE;
+}
+
+// Makes a context for the window without making it current (SDL makes a new context current; that is undone).
+HGLRC wglCreateContext(HDC dc) {
+    if (!hasLiveWindow(dc) || dc->pixelFormat == 0) return nullptr;
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+    orvanth::platform::requestWindowPixelFormat();
+    SDL_GLContext context = SDL_GL_CreateContext(dc->window->sdlWindow);
+    SDL_GL_MakeCurrent(previousWindow, previousContext);
+    if (context == nullptr) return nullptr;
+    HGLRC handle = contexts.emplace_back(std::make_unique<HGLRC__>()).get();
+    handle->context = context;
+    return handle;
+}
+
+BOOL wglMakeCurrent(HDC dc, HGLRC context) {
+    if (context == nullptr) {
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+        currentContext = nullptr;
+        return TRUE;
+    }
+    if (!hasLiveWindow(dc) || dc->pixelFormat == 0) return FALSE;
+    if (SDL_GL_MakeCurrent(dc->window->sdlWindow, context->context) != 0) return FALSE;
+    currentContext = context;
+    return TRUE;
+}
+
+HGLRC wglGetCurrentContext() { return currentContext; }
+
+BOOL SwapBuffers(HDC dc) {
+    if (!hasLiveWindow(dc) || SDL_GL_GetCurrentWindow() != dc->window->sdlWindow) return FALSE;
+    SDL_GL_SwapWindow(dc->window->sdlWindow);
+    return TRUE;
+}
