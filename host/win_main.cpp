@@ -11,6 +11,11 @@
 #include "host/gl_context.h"
 #include "host/soundtrack.h"
 #include "platform/win32.h"
+#include "render/frame.h"
+#include "render/render_pass.h"
+#include "render/strip_loader.h"
+#include "render/texture.h"
+#include "shaders/shader_texts.h"
 
 namespace {
 
@@ -45,13 +50,23 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
     ShowCursor(FALSE);
 
-    [[maybe_unused]] const DWORD startTime = timeGetTime();
+    // The vertex stage, the four passes in pass order, the strip texture (its load result is not looked at) and
+    // the sampler units.
+    const GLuint vertexStage = orvanth::compileVertexStage(orvanth::shaders::kVertexStage);
+    orvanth::FrameInputs frame;
+    frame.passes = orvanth::createRenderPasses(orvanth::shaders::fragmentProgramsInPassOrder(), vertexStage,
+                                               outputWidth, outputHeight);
+    orvanth::Texture2D image;
+    orvanth::setUpStripTexture(image);
+    frame.samplerUnits = {0, 1};
+    frame.width = outputWidth;
+    frame.height = outputHeight;
+    frame.image = &image;
+
+    const DWORD startTime = timeGetTime();
     startSoundtrack(window);
 
-    // Until the render passes exist, a frame is the window cleared to the clear colour.
-    const int exitCode = runFrameLoop(deviceContext, [&] {
-        glViewport(0, 0, outputWidth, outputHeight);
-        glClear(GL_COLOR_BUFFER_BIT);
-    });
-    return exitCode;
+    const orvanth::DemoClock clock = [startTime] { return sampleDemoTime(startTime); };
+    const int exitCode = runFrameLoop(deviceContext, [&] { orvanth::renderFrame(frame, clock); });
+    return exitCode;  // the strip texture is deleted on the way out, with the GL context still current
 }
