@@ -2,6 +2,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "host/demo_time.h"
@@ -11,11 +12,7 @@
 #include "host/gl_context.h"
 #include "host/soundtrack.h"
 #include "platform/win32.h"
-#include "render/frame.h"
-#include "render/render_pass.h"
-#include "render/strip_loader.h"
-#include "render/texture.h"
-#include "shaders/shader_texts.h"
+#include "render/pipeline.h"
 
 namespace {
 
@@ -47,26 +44,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     HDC deviceContext = createGLContext(window);
     if (const std::string missing = missingGLRequirement(); !missing.empty()) return reportStartupFailure(missing);
 
-    glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
+    glClearColor(orvanth::kClearColour[0], orvanth::kClearColour[1], orvanth::kClearColour[2],
+                 orvanth::kClearColour[3]);
     ShowCursor(FALSE);
 
-    // The vertex stage, the four passes in pass order, the strip texture (its load result is not looked at) and
-    // the sampler units.
-    const GLuint vertexStage = orvanth::compileVertexStage(orvanth::shaders::kVertexStage);
-    orvanth::FrameInputs frame;
-    frame.passes = orvanth::createRenderPasses(orvanth::shaders::fragmentProgramsInPassOrder(), vertexStage,
-                                               outputWidth, outputHeight);
-    orvanth::Texture2D image;
-    orvanth::setUpStripTexture(image);
-    frame.samplerUnits = {0, 1};
-    frame.width = outputWidth;
-    frame.height = outputHeight;
-    frame.image = &image;
+    // The vertex stage, the four passes in pass order and the strip texture (its load result is not looked at),
+    // then the sampler units 0 and 1.
+    const std::unique_ptr<orvanth::Pipeline> pipeline = orvanth::buildPipeline(outputWidth, outputHeight);
+    const orvanth::FrameInputs frame = orvanth::frameInputs(*pipeline, outputWidth, outputHeight);
 
     const DWORD startTime = timeGetTime();
     startSoundtrack(window);
 
     const orvanth::DemoClock clock = [startTime] { return sampleDemoTime(startTime); };
     const int exitCode = runFrameLoop(deviceContext, [&] { orvanth::renderFrame(frame, clock); });
-    return exitCode;  // the strip texture is deleted on the way out, with the GL context still current
+    return exitCode;  // the strip texture goes with the pipeline on the way out, the GL context still current
 }
