@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "animation/parameter_tracks.h"
-#include "tools/tracks/child_process.h"
+#include "tools/common/child_process.h"
 #include "tools/tracks/track_csv.h"
 
 namespace orvanth::tools {
