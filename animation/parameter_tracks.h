@@ -16,13 +16,16 @@ struct ParameterTrack {
     const float* keys;   // K * (N + 1) floats
 };
 
-// Track i uploads into slot kFirstParameterSlot + i.
+// Track i uploads into slot kFirstParameterSlot + i. Constant data, complete before any code runs.
 extern const std::array<ParameterTrack, kTrackCount> kParameterTracks;
 
 struct TrackValue {
     std::array<float, 4> values;  // the first componentCount entries are meaningful
 };
 
+// The track's values at demo time t, in single precision: row 0 at or before the first key time (and for a NaN t),
+// the last row at or after the last key time, otherwise (b - a) * f + a between the first row a whose successor b
+// lies after t, with f = (t - time of a) / (time of b - time of a). Keeps no state between calls.
 TrackValue EvaluateTrack(const ParameterTrack& track, float t);
 
 // Evaluates all 21 tracks at t and uploads each into the program in use, in track order.

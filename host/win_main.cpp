@@ -2,6 +2,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "host/demo_time.h"
@@ -11,6 +12,7 @@
 #include "host/gl_context.h"
 #include "host/soundtrack.h"
 #include "platform/win32.h"
+#include "render/pipeline.h"
 
 namespace {
 
@@ -42,16 +44,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     HDC deviceContext = createGLContext(window);
     if (const std::string missing = missingGLRequirement(); !missing.empty()) return reportStartupFailure(missing);
 
-    glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
+    glClearColor(orvanth::kClearColour[0], orvanth::kClearColour[1], orvanth::kClearColour[2],
+                 orvanth::kClearColour[3]);
     ShowCursor(FALSE);
 
-    [[maybe_unused]] const DWORD startTime = timeGetTime();
+    // The vertex stage, the four passes in pass order and the strip texture (its load result is not looked at),
+    // then the sampler units 0 and 1.
+    const std::unique_ptr<orvanth::Pipeline> pipeline = orvanth::buildPipeline(outputWidth, outputHeight);
+    const orvanth::FrameInputs frame = orvanth::frameInputs(*pipeline, outputWidth, outputHeight);
+
+    const DWORD startTime = timeGetTime();
     startSoundtrack(window);
 
-    // Until the render passes exist, a frame is the window cleared to the clear colour.
-    const int exitCode = runFrameLoop(deviceContext, [&] {
-        glViewport(0, 0, outputWidth, outputHeight);
-        glClear(GL_COLOR_BUFFER_BIT);
-    });
-    return exitCode;
+    const orvanth::DemoClock clock = [startTime] { return sampleDemoTime(startTime); };
+    const int exitCode = runFrameLoop(deviceContext, [&] { orvanth::renderFrame(frame, clock); });
+    return exitCode;  // the strip texture goes with the pipeline on the way out, the GL context still current
 }

@@ -1,9 +1,24 @@
-// Wave playback by MCI command strings. Placeholder until the playback issue lands: every command is refused.
-#include "platform/internal.h"
+// Wave playback by MCI command strings: the text is parsed, then carried out on the wave devices.
+#include <type_traits>
+
+#include "platform/wave_command.h"
+#include "platform/wave_playback.h"
 #include "platform/win32_standin.h"
 
-MCIERROR mciSendStringA(LPCSTR, LPSTR, UINT, HWND) { return MCIERR_UNRECOGNIZED_COMMAND; }
-
-namespace orvanth::platform {
-void pollWavePlayback() {}
-}  // namespace orvanth::platform
+MCIERROR mciSendStringA(LPCSTR command, LPSTR returnBuffer, UINT returnLength, HWND callbackWindow) {
+    using namespace orvanth::platform;
+    // None of the understood commands returns text.
+    if (returnBuffer != nullptr && returnLength > 0) returnBuffer[0] = '\0';
+    if (command == nullptr) return MCIERR_UNRECOGNIZED_COMMAND;
+    const ParsedWaveCommand parsed = parseWaveCommand(command);
+    if (parsed.error != 0) return parsed.error;
+    return std::visit(
+        [callbackWindow](const auto& request) -> MCIERROR {
+            using Request = std::decay_t<decltype(request)>;
+            if constexpr (std::is_same_v<Request, WaveOpenCommand>) return openWave(request.file, request.alias);
+            if constexpr (std::is_same_v<Request, WavePlayCommand>)
+                return playWave(request.alias, request.notify ? callbackWindow : nullptr);
+            if constexpr (std::is_same_v<Request, WaveCloseCommand>) return closeWave(request.alias);
+        },
+        parsed.command);
+}

@@ -1,4 +1,5 @@
 #version 420
+// The scene program's declarations: what the host uploads and the one colour it writes.
 in vec2 vUV;
 out vec4 fragColor;
 
@@ -6,8 +7,10 @@ uniform vec2 uTDOutputInfo;
 uniform sampler2D sTD2DInputs[1];
 uniform sampler2D iChannel0_samp;
 uniform float timerCHOP;
+// The scene's clock; the initialiser runs in every invocation, so every read sees timerCHOP.
 float iGlobalTime = timerCHOP;
 
+// Parameters, in track order; orvanth_rot_all, orvanth_rgb and prim_2_mix are declared but not read.
 uniform vec3 ro;
 uniform vec4 ta;
 uniform vec4 orvanth_pos_scale;

@@ -1,5 +1,7 @@
 #pragma once
 // The shader texts, embedded from the .glsl files of this folder at build time. Each is one NUL-terminated string.
+#include <array>
+
 namespace orvanth::shaders {
 
 extern const char* const kVertexStage;
@@ -7,6 +9,11 @@ extern const char* const kSceneProgram;  // interface + toolkit + map + shading,
 extern const char* const kHorizontalBlurProgram;
 extern const char* const kVerticalBlurProgram;
 extern const char* const kCompositeProgram;
+
+// The four fragment programs in pass order: scene, horizontal blur, vertical blur, composite.
+inline std::array<const char*, 4> fragmentProgramsInPassOrder() {
+    return {kSceneProgram, kHorizontalBlurProgram, kVerticalBlurProgram, kCompositeProgram};
+}
 
 // Pieces of the scene program, for the shader probes that compile the toolkit and the map with a probe main.
 extern const char* const kSceneInterface;

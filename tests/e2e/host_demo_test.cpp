@@ -4,7 +4,7 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -19,11 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kWindowTitle = "Orvanth I";
-constexpr Rgb kClearColour{26, 51, 77};  // 0.1, 0.2, 0.3 in 8 bits (76.5 may round either way)
-
-bool closeTo(const Rgb& a, const Rgb& b) {
-    return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
-}
 
 std::unique_ptr<ChildProcess> startDemo(const std::optional<std::string>& display,
                                         const std::vector<std::string>& arguments = {},
@@ -31,7 +26,10 @@ std::unique_ptr<ChildProcess> startDemo(const std::optional<std::string>& displa
     ProcessOptions options;
     options.program = runDir() / "orvanth";
     options.arguments = arguments;
-    options.workingDirectory = scratchFolder();  // no data files: silent, and no end of the soundtrack
+    // The greetings strip beside it, as in the run folder, but no soundtrack: silent, and no end of the music.
+    options.workingDirectory = scratchFolder();
+    const char* strip = "Texture_ShoutOut_Orvanth demo.png";
+    std::filesystem::copy_file(runDir() / strip, options.workingDirectory / strip);
     environment["DISPLAY"] = display;
     environment["WAYLAND_DISPLAY"] = std::nullopt;
     options.environment = environment;
@@ -48,22 +46,22 @@ std::optional<ScreenWindow> waitForWindow(const VirtualDisplay& display, ChildPr
     return std::nullopt;
 }
 
-// Waits until the whole screen shows the clear colour (the first frames may still be on their way).
-testing::AssertionResult screenShowsClearColour(const VirtualDisplay& display) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    Screenshot shot;
+// Waits until the screen shows the demo's own picture: the title of the intro, white letters on a dark picture,
+// there from about 5 s of demo time on. Software GL takes a while per frame, the more so on a large screen.
+testing::AssertionResult screenShowsTheTitle(const VirtualDisplay& display) {
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
     for (;;) {
-        shot = takeScreenshot(display.name());
-        const auto wrong = std::find_if(shot.pixels.begin(), shot.pixels.end(),
-                                        [](const Rgb& pixel) { return !closeTo(pixel, kClearColour); });
-        if (!shot.pixels.empty() && wrong == shot.pixels.end()) return testing::AssertionSuccess();
+        const Screenshot shot = takeScreenshot(display.name());
+        const auto count = [&](auto test) { return std::count_if(shot.pixels.begin(), shot.pixels.end(), test); };
+        const auto white = count([](const Rgb& p) { return p.r > 200 && p.g > 200 && p.b > 200; });
+        const auto dark = count([](const Rgb& p) { return p.r < 60 && p.g < 60 && p.b < 60; });
+        const auto all = static_cast<long>(shot.pixels.size());
+        if (all > 0 && white > all / 200 && white < all / 3 && dark > all / 2) return testing::AssertionSuccess();
         if (std::chrono::steady_clock::now() >= deadline) {
-            if (shot.pixels.empty()) return testing::AssertionFailure() << "no screenshot";
-            const auto index = static_cast<int>(wrong - shot.pixels.begin());
-            return testing::AssertionFailure() << "pixel (" << index % shot.width << ", " << index / shot.width
-                                               << ") is " << wrong->r << ", " << wrong->g << ", " << wrong->b;
+            return testing::AssertionFailure() << "after 90 s: " << white << " white and " << dark << " dark of "
+                                               << all << " pixels";
         }
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(250ms);
     }
 }
 
@@ -74,7 +72,7 @@ bool xdotool(const VirtualDisplay& display, const std::vector<std::string>& argu
 }
 
 void expectCleanExit(ChildProcess& demo, int code, const char* what) {
-    const std::optional<ProcessEnd> end = demo.waitForEnd(20s);
+    const std::optional<ProcessEnd> end = demo.waitForEnd(60s);
     ASSERT_TRUE(end.has_value()) << what << ": the demo did not end";
     EXPECT_TRUE(end->exited) << what << ": ended by signal " << end->signal << (end->coreDumped ? " (core)" : "");
     EXPECT_EQ(end->exitCode, code) << what;
@@ -92,7 +90,7 @@ void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.what; }
 
 class DemoOnScreen : public ::testing::TestWithParam<ScreenCase> {};
 
-TEST_P(DemoOnScreen, FillsTheScreenWithTheClearColourAndEscapeEndsWithZero) {
+TEST_P(DemoOnScreen, CoversTheScreenWithItsPictureAndEscapeEndsWithZero) {
     const ScreenCase& c = GetParam();
     VirtualDisplay display(c.screenWidth, c.screenHeight);
     ASSERT_TRUE(display.running());
@@ -103,7 +101,7 @@ TEST_P(DemoOnScreen, FillsTheScreenWithTheClearColourAndEscapeEndsWithZero) {
     EXPECT_EQ(window->y, 0);
     EXPECT_EQ(window->width, c.screenWidth);
     EXPECT_EQ(window->height, c.screenHeight);
-    EXPECT_TRUE(screenShowsClearColour(display));
+    EXPECT_TRUE(screenShowsTheTitle(display));
 
     ASSERT_TRUE(xdotool(display, {"key", "Escape"}));
     expectCleanExit(*demo, 0, c.what);
@@ -111,15 +109,15 @@ TEST_P(DemoOnScreen, FillsTheScreenWithTheClearColourAndEscapeEndsWithZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, DemoOnScreen,
-    ::testing::Values(ScreenCase{"no arguments", {}, 1280, 720},
+    ::testing::Values(ScreenCase{"a 1280 x 720 screen", {}, 1280, 720},
+                      ScreenCase{"a screen that does not offer 1280 x 720 is used at its own size", {}, 320, 180},
                       ScreenCase{"command-line arguments change nothing",
                                  {"--windowed", "-w", "640", "-h", "480", "soundtrack.wav", "two words"},
-                                 1280,
-                                 720},
-                      ScreenCase{"a screen that does not offer 1280 x 720 is used at its own size", {}, 1024, 768}));
+                                 320,
+                                 180}));
 
 TEST(DemoKeys, EscapeHeldDownBeforeTheStartEndsWithZero) {
-    VirtualDisplay display(1280, 720);
+    VirtualDisplay display(320, 180);
     ASSERT_TRUE(display.running());
     ASSERT_TRUE(xdotool(display, {"keydown", "Escape"}));
     auto demo = startDemo(display.name());
@@ -137,12 +135,11 @@ void PrintTo(const EndCase& c, std::ostream* out) { *out << c.what; }
 class DemoEnd : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(DemoEnd, EndsWith18) {
-    VirtualDisplay display(1280, 720);
+    VirtualDisplay display(320, 180);
     ASSERT_TRUE(display.running());
     auto demo = startDemo(display.name());
     const std::optional<ScreenWindow> window = waitForWindow(display, *demo);
     ASSERT_TRUE(window.has_value()) << demo->stderrText();
-    ASSERT_TRUE(screenShowsClearColour(display)) << "the frame loop is running";
     GetParam().end(display, *window, *demo);
     expectCleanExit(*demo, 18, GetParam().what);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// An offscreen GL context for the tools and the GL tests: a hidden SDL window whose legacy (compatibility)
-// context is made current on the calling thread. Rendering goes to framebuffer objects, never to the window.
+// An offscreen GL context for the tools and the GL tests, made current on the calling thread: a hidden SDL window
+// with its legacy (compatibility) context where there is a display, else a surfaceless EGL context with the
+// compatibility profile. Rendering goes to framebuffer objects, never to a window.
 #include <memory>
 #include <string>
 
@@ -9,9 +10,11 @@ struct SDL_Window;
 namespace orvanth::tools {
 
 struct OffscreenContext {
-    SDL_Window* window = nullptr;
-    void* context = nullptr;  // SDL_GLContext
-    int glVersion = 0;        // major * 10 + minor
+    SDL_Window* window = nullptr;  // the SDL path
+    void* context = nullptr;       // SDL_GLContext
+    void* eglDisplay = nullptr;    // the EGL path
+    void* eglContext = nullptr;
+    int glVersion = 0;  // major * 10 + minor
 
     OffscreenContext() = default;
     OffscreenContext(const OffscreenContext&) = delete;

@@ -1,0 +1,18 @@
+#pragma once
+// Key times of the script that are not whole multiples of a quarter second, each as one single-precision value.
+// A frame is 1/60 s; a step is 2^-16 s, the width of the step pairs that write a jump (a key holding the old
+// value, then one step later a key holding the new one). The arithmetic runs in double precision and rounds once,
+// so each time is the float nearest to the exact sum.
+
+namespace orvanth::keytime {
+
+inline constexpr double kFrame = 1.0 / 60.0;
+inline constexpr double kStep = 0x1p-16;
+
+constexpr float PlusFrame(double t) { return static_cast<float>(t + kFrame); }
+constexpr float MinusFrame(double t) { return static_cast<float>(t - kFrame); }
+// Exact for every t below 256 s, where floats are spaced 2^-16 s or closer.
+constexpr float PlusStep(double t) { return static_cast<float>(t + kStep); }
+constexpr float PlusFrameStep(double t) { return static_cast<float>(t + kFrame + kStep); }
+
+}  // namespace orvanth::keytime

@@ -1,0 +1,33 @@
+#pragma once
+// One frame: the scene, horizontal blur, vertical blur and composite passes, chained through their colour textures.
+#include <array>
+#include <functional>
+
+#include <epoxy/gl.h>
+
+#include "render/render_pass.h"
+#include "render/texture.h"
+
+namespace orvanth {
+
+// Demo time in seconds, read anew before each pass. The demo passes its millisecond clock; tools and tests pass
+// a fixed time (or a fake), so any frame can be rendered at an exact time.
+using DemoClock = std::function<float()>;
+
+struct FrameInputs {
+    RenderPasses passes;                    // in pass order
+    GLint width = 0;                        // output size, pixels
+    GLint height = 0;
+    const Texture* image = nullptr;         // the shout-out strip, on unit 0 for the scene pass; must be set
+    std::array<GLint, 2> samplerUnits{0, 1};
+    GLuint compositeTarget = 0;             // 0: the window's back buffer; tools may give an offscreen framebuffer
+};
+
+// Draws pass p (0 to 3) with the time read from `clock` once: bind, viewport, clear, program, standard uniforms,
+// parameters, texture inputs, one full-screen rectangle, and this pass's colour texture left on unit 0.
+void renderPass(const FrameInputs& inputs, int p, const DemoClock& clock);
+
+// The four passes in pass order; afterwards the composite target holds the finished picture.
+void renderFrame(const FrameInputs& inputs, const DemoClock& clock);
+
+}  // namespace orvanth

@@ -1,0 +1,95 @@
+#include "render/render_pass.h"
+
+#include <cstdio>
+#include <string>
+
+#include "animation/parameter_tracks.h"
+
+namespace orvanth {
+
+namespace {
+
+constexpr std::array<const char*, kFirstParameterSlot> kStandardUniformNames{"timerCHOP", "uTDOutputInfo",
+                                                                             "sTD2DInputs"};
+constexpr std::array<const char*, kPassCount> kPassLabels{"scene program", "horizontal blur program",
+                                                          "vertical blur program", "composite program"};
+
+// The demo goes on after a failed compile or link; the log goes to stderr once so the failure is not silent.
+void reportFailure(const char* what, const char* label, const std::string& log) {
+    std::fprintf(stderr, "orvanth: %s %s failed:\n%s\n", label, what, log.empty() ? "(no log)" : log.c_str());
+}
+
+// Shaders and programs keep their logs alike; the two getters are passed in.
+std::string infoLog(GLuint object, PFNGLGETSHADERIVPROC getLength, PFNGLGETSHADERINFOLOGPROC getLog) {
+    GLint length = 0;
+    getLength(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0) getLog(object, length, nullptr, log.data());
+    while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
+    return log;
+}
+
+GLuint compileShader(GLenum stage, const char* text, const char* label) {
+    const GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) reportFailure("compile", label, shaderInfoLog(shader));
+    return shader;
+}
+
+}  // namespace
+
+std::string shaderInfoLog(GLuint shader) { return infoLog(shader, glGetShaderiv, glGetShaderInfoLog); }
+std::string programInfoLog(GLuint program) { return infoLog(program, glGetProgramiv, glGetProgramInfoLog); }
+
+GLuint compileVertexStage(const char* text) { return compileShader(GL_VERTEX_SHADER, text, "vertex stage"); }
+
+RenderPass createRenderPass(const char* fragmentText, GLuint vertexStage, GLint width, GLint height,
+                            const char* label) {
+    RenderPass pass;
+    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentText, label);
+
+    pass.program = glCreateProgram();
+    glAttachShader(pass.program, vertexStage);
+    glAttachShader(pass.program, fragment);
+    glLinkProgram(pass.program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(pass.program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) reportFailure("link", label, programInfoLog(pass.program));
+
+    for (int slot = 0; slot < kFirstParameterSlot; ++slot) {
+        pass.uniformLocations[slot] = glGetUniformLocation(pass.program, kStandardUniformNames[slot]);
+    }
+    for (int track = 0; track < kTrackCount; ++track) {
+        pass.uniformLocations[kFirstParameterSlot + track] =
+            glGetUniformLocation(pass.program, kParameterTracks[track].name);
+    }
+
+    glGenFramebuffers(1, &pass.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, pass.framebuffer);
+
+    // Unsized RGBA: the GL stores a normalised fixed-point format, so what a pass draws is clamped to 0..1.
+    // Linear minification makes the single level complete; the wrapping stays GL_REPEAT, which the blur's outer
+    // taps rely on.
+    glGenTextures(1, &pass.colourTexture);
+    glBindTexture(GL_TEXTURE_2D, pass.colourTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pass.colourTexture, 0);
+    return pass;
+}
+
+RenderPasses createRenderPasses(const std::array<const char*, kPassCount>& fragmentTexts, GLuint vertexStage,
+                                GLint width, GLint height) {
+    RenderPasses passes;
+    for (int p = 0; p < kPassCount; ++p) {
+        passes[p] = createRenderPass(fragmentTexts[p], vertexStage, width, height, kPassLabels[p]);
+    }
+    return passes;
+}
+
+}  // namespace orvanth

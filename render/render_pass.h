@@ -1,0 +1,46 @@
+#pragma once
+// A render pass: one GL program with the offscreen target it can draw into and the table of its uniform locations.
+#include <array>
+#include <string>
+
+#include <epoxy/gl.h>
+
+#include "animation/uniform_locations.h"
+
+namespace orvanth {
+
+// The pass order; the four fragment programs follow it too.
+inline constexpr int kScenePass = 0;
+inline constexpr int kHorizontalBlurPass = 1;
+inline constexpr int kVerticalBlurPass = 2;
+inline constexpr int kCompositePass = 3;
+inline constexpr int kPassCount = 4;
+
+struct RenderPass {
+    GLuint program = 0;        // the shared vertex stage linked with this pass's fragment program
+    GLuint framebuffer = 0;    // colour attachment 0 is colourTexture
+    GLuint colourTexture = 0;  // unsized RGBA of the output size: each channel is stored clamped to 0..1
+    UniformLocations uniformLocations{};
+};
+
+using RenderPasses = std::array<RenderPass, kPassCount>;
+
+// The information logs of a shader and a program, without trailing line ends ("" when there is none).
+std::string shaderInfoLog(GLuint shader);
+std::string programInfoLog(GLuint program);
+
+// Compiles the shared vertex stage once; a failed compile is reported on stderr and the name is returned anyway.
+GLuint compileVertexStage(const char* text);
+
+// Builds one pass: compiles `fragmentText`, links it after `vertexStage`, looks up the 24 uniform slots, and makes
+// a framebuffer whose colour attachment is a width x height texture with linear filtering and repeat wrapping.
+// A failed compile or link is reported on stderr (naming `label`) and the pass is built regardless.
+// Leaves the new framebuffer and colour texture bound.
+RenderPass createRenderPass(const char* fragmentText, GLuint vertexStage, GLint width, GLint height,
+                            const char* label = "fragment program");
+
+// The four passes in pass order, from the fragment texts in the same order.
+RenderPasses createRenderPasses(const std::array<const char*, kPassCount>& fragmentTexts, GLuint vertexStage,
+                                GLint width, GLint height);
+
+}  // namespace orvanth

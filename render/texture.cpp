@@ -1,0 +1,48 @@
+#include "render/texture.h"
+
+namespace orvanth {
+
+Texture::Texture(GLenum target) : target_(target) { glGenTextures(1, &name_); }
+
+Texture::~Texture() { glDeleteTextures(1, &name_); }
+
+Texture2D::Texture2D() : Texture(GL_TEXTURE_2D) {}
+
+void Texture2D::specify(GLint width, GLint height, GLenum format, GLenum elementType, const void* pixels) {
+    bind();
+    width_ = width;
+    height_ = height;
+    // The image library keeps the bytes of 24- and 32-bit pixels in blue-green-red order.
+    const GLenum external = format == GL_RGBA ? GL_BGRA : format == GL_RGB ? GL_BGR : format;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, external, elementType, pixels);
+}
+
+void Texture2D::upload(GLint width, GLint height, GLenum format, const std::uint8_t* pixels) {
+    specify(width, height, format, GL_UNSIGNED_BYTE, pixels);
+}
+void Texture2D::upload(GLint width, GLint height, GLenum format, const std::int16_t* pixels) {
+    specify(width, height, format, GL_SHORT, pixels);
+}
+void Texture2D::upload(GLint width, GLint height, GLenum format, const std::uint16_t* pixels) {
+    specify(width, height, format, GL_UNSIGNED_SHORT, pixels);
+}
+void Texture2D::upload(GLint width, GLint height, GLenum format, const std::int32_t* pixels) {
+    specify(width, height, format, GL_INT, pixels);
+}
+void Texture2D::upload(GLint width, GLint height, GLenum format, const std::uint32_t* pixels) {
+    specify(width, height, format, GL_UNSIGNED_INT, pixels);
+}
+void Texture2D::upload(GLint width, GLint height, GLenum format, const float* pixels) {
+    specify(width, height, format, GL_FLOAT, pixels);
+}
+
+GLenum formatForChannels(unsigned channels) {
+    switch (channels) {
+        case 1: return GL_RED;
+        case 2: return GL_RG;
+        case 3: return GL_RGB;
+        default: return GL_RGBA;
+    }
+}
+
+}  // namespace orvanth

@@ -1,0 +1,128 @@
+// orvanth-capture's pictures against the same frames rendered in this process through the pass chain.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/capture_e2e_support.h"
+#include "tests/support/gl_context.h"
+
+namespace orvanth::test {
+namespace {
+
+constexpr int kTolerance = 1;  // levels of 255; the tool and this process run the same programs on the same GL
+
+std::vector<std::string> small(std::vector<std::string> args) {
+    args.insert(args.end(), {"--size", "64x36", "--quiet"});
+    return args;
+}
+
+class CapturePictures : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = scratchFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
+        strip = writeStripFixture(dir / "strip.png");
+    }
+    fs::path dir;
+    fs::path strip;
+};
+
+TEST_F(CapturePictures, StillsEqualTheFramesRenderedInProcess) {
+    ORVANTH_REQUIRE_GL();
+    const InProcessFrames frames(strip);
+    // The intro greeting, the faceted pair on its way, the sculpture in a beat phase.
+    for (const char* at : {"9", "40.5", "100.25"}) {
+        SCOPED_TRACE(at);
+        const fs::path still = dir / (std::string("still_") + at + ".png");
+        const RunResult run = runCapture(small({"--at", at, "--out", still.string(), "--strip", strip.string()}));
+        ASSERT_EQ(run.status, 0) << run.error;
+        EXPECT_EQ(run.error, "");
+        const auto written = readPng(still);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->width, kWidth);
+        EXPECT_EQ(written->height, kHeight);
+        EXPECT_LE(largestDifference(*written, frames.picture(std::stof(at))), kTolerance);
+    }
+}
+
+TEST_F(CapturePictures, SceneOptionWritesTheScenePassInsteadOfTheFinalPicture) {
+    ORVANTH_REQUIRE_GL();
+    const InProcessFrames frames(strip);
+    const fs::path still = dir / "scene.png";
+    const RunResult run = runCapture(small({"--scene", "--at", "9", "--out", still.string(), "--strip", strip.string()}));
+    ASSERT_EQ(run.status, 0) << run.error;
+    const auto written = readPng(still);
+    ASSERT_TRUE(written);
+    EXPECT_LE(largestDifference(*written, frames.scene(9.0f)), kTolerance);
+    EXPECT_GT(largestDifference(*written, frames.picture(9.0f)), 4) << "the glow is not in the scene pass";
+}
+
+// Each frame's file holds the picture at its own time and not at its neighbours': every pass saw that time.
+TEST_F(CapturePictures, ASequenceNamesItsFramesByNumberAndDrawsEachAtItsTime) {
+    ORVANTH_REQUIRE_GL();
+    const InProcessFrames frames(strip);
+    const fs::path out = dir / "frames";
+    const RunResult run = runCapture(
+        small({"--scene", "--from", "2", "--to", "3.5", "--fps", "2", "--out", out.string() + "/", "--strip",
+               strip.string()}));
+    ASSERT_EQ(run.status, 0) << run.error;
+    ASSERT_EQ(filesIn(out), (std::vector<std::string>{"frame_000004.png", "frame_000005.png", "frame_000006.png"}));
+
+    const std::vector<float> times{1.5f, 2.0f, 2.5f, 3.0f, 3.5f};
+    std::vector<PixelsRGBA8> expected;
+    for (const float t : times) expected.push_back(frames.scene(t));
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        const auto written = readPng(out / filesIn(out)[n]);
+        ASSERT_TRUE(written);
+        EXPECT_LE(largestDifference(*written, expected[n + 1]), kTolerance);
+        EXPECT_GT(largestDifference(*written, expected[n]), 2 * kTolerance) << "the frame before";
+        EXPECT_GT(largestDifference(*written, expected[n + 2]), 2 * kTolerance) << "the frame after";
+    }
+}
+
+// Like the demo, the tool reads "Texture_ShoutOut_Orvanth demo.png" from the working folder when no --strip is
+// given, and goes on without it (saying so) when it is not there.
+TEST_F(CapturePictures, TheStripIsReadFromTheWorkingFolderByDefault) {
+    ORVANTH_REQUIRE_GL();
+    const fs::path withStrip = dir / "with";
+    const fs::path without = dir / "without";
+    fs::create_directories(withStrip);
+    fs::create_directories(without);
+    fs::copy_file(strip, withStrip / kShoutOutStripFile);
+    const InProcessFrames frames(strip);
+
+    tools::ChildSettings settings = captureSettings();
+    settings.workingDirectory = withStrip.string();
+    RunResult run = runCapture(small({"--at", "9", "--out", "still.png"}), settings);
+    ASSERT_EQ(run.status, 0) << run.error;
+    EXPECT_EQ(run.error, "");
+    const auto written = readPng(withStrip / "still.png");
+    ASSERT_TRUE(written);
+    EXPECT_LE(largestDifference(*written, frames.picture(9.0f)), kTolerance);
+
+    settings.workingDirectory = without.string();
+    run = runCapture(small({"--at", "9", "--out", "still.png"}), settings);
+    EXPECT_EQ(run.status, 0) << run.error;
+    EXPECT_NE(run.error.find("the greetings stay blank"), std::string::npos) << run.error;
+    EXPECT_TRUE(fs::exists(without / "still.png"));
+}
+
+// Where there is no display, the tool makes its GL context without one and draws the same picture.
+TEST_F(CapturePictures, WithoutADisplayTheSamePicture) {
+    ORVANTH_REQUIRE_GL();
+    const InProcessFrames frames(strip);
+    tools::ChildSettings settings = captureSettings();
+    settings.environment = environmentWithout({"DISPLAY", "WAYLAND_DISPLAY"});
+    const fs::path still = dir / "headless.png";
+    const RunResult run = runCapture(small({"--at", "100.25", "--out", still.string(), "--strip", strip.string()}),
+                                     settings);
+    ASSERT_EQ(run.status, 0) << run.error;
+    EXPECT_EQ(run.error, "");
+    const auto written = readPng(still);
+    ASSERT_TRUE(written);
+    EXPECT_LE(largestDifference(*written, frames.picture(100.25f)), kTolerance);
+}
+
+}  // namespace
+}  // namespace orvanth::test

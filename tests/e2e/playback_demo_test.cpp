@@ -1,0 +1,147 @@
+// The built demo and its soundtrack, run from outside in a scratch folder on a small virtual screen of its own:
+// the end of the music ends the demo with status 18; without playable music it runs until Escape (status 0).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/paths.h"
+#include "tests/unit/mci_test_support.h"
+
+namespace orvanth::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A small screen keeps the demo's frames cheap; the demo then renders at the screen's size.
+const char* const virtualScreen = "-screen 0 256x144x24";
+
+struct Finished {
+    std::optional<int> exitCode;          // none when it had to be killed
+    double seconds = 0.0;                 // from the start to the end of the process
+    std::optional<double> playedFileSeconds;  // when the disk audio file first appeared, from the start
+};
+
+// Runs a command in its own process group with the given working folder and extra environment; stops the whole
+// group if it outlives the time limit.
+Finished run(const std::vector<std::string>& command, const fs::path& folder,
+             const std::vector<std::pair<std::string, std::string>>& environment, double limitSeconds,
+             const fs::path& watchedFile = {}) {
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> arguments;
+        for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
+        arguments.push_back(nullptr);
+        execvp(arguments[0], arguments.data());
+        _exit(127);
+    }
+    Finished finished;
+    const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    while (true) {
+        if (!finished.playedFileSeconds && !watchedFile.empty() && fs::exists(watchedFile)) finished.playedFileSeconds = elapsed();
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            finished.seconds = elapsed();
+            if (WIFEXITED(status)) finished.exitCode = WEXITSTATUS(status);
+            return finished;
+        }
+        if (elapsed() > limitSeconds) {
+            kill(-child, SIGKILL);
+            waitpid(child, &status, 0);
+            finished.seconds = elapsed();
+            return finished;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+class DemoPlayback : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::ranges::replace(name, '/', '_');
+        folder_ = testBuildDir() / "playback_demo" / name;
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    const fs::path& folder() const { return folder_; }
+    static std::string demo() { return (runDir() / "orvanth").string(); }
+
+private:
+    fs::path folder_;
+};
+
+TEST_F(DemoPlayback, EndsWithStatus18ShortlyAfterTheSoundtrackEnds) {
+    const WaveLayout layout;
+    const std::string samples = toneSamples(layout, 0.5);
+    writeFile(folder() / "soundtrack.wav", waveFileBytes(layout, samples));
+    const fs::path played = folder() / "played.raw";
+
+    const Finished finished = run({"xvfb-run", "-a", "-s", virtualScreen, demo()}, folder(),
+                                  {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", played.string()}}, 60.0, played);
+    ASSERT_TRUE(finished.exitCode.has_value()) << "the demo did not end by itself";
+    EXPECT_EQ(*finished.exitCode, 18);
+    ASSERT_TRUE(finished.playedFileSeconds.has_value()) << "the soundtrack was never opened";
+    // The audio device opens just before playback starts; the demo ends after the half second of music, soon.
+    const double afterOpen = finished.seconds - *finished.playedFileSeconds;
+    EXPECT_GE(afterOpen, 0.5);
+    EXPECT_LT(afterOpen, 3.0);
+
+    const std::string heard = playedAfterLeadingSilence(readFile(played), 4);
+    ASSERT_GE(heard.size(), samples.size());
+    EXPECT_TRUE(heard.compare(0, samples.size(), samples) == 0) << "the device received the soundtrack's samples";
+}
+
+// Sends Escape once the demo has run for two seconds, failing with 97 if it has already ended by then.
+const char* const escapeAfterTwoSeconds = R"(
+"$0" & demo=$!
+timeout 30 xdotool search --sync --name "Orvanth I" >/dev/null || exit 96
+sleep 2
+kill -0 $demo || exit 97
+xdotool key Escape
+wait $demo
+)";
+
+struct Unplayable {
+    const char* name;
+    std::optional<std::string> bytes;  // soundtrack.wav's content; none for no file at all
+};
+
+void PrintTo(const Unplayable& unplayable, std::ostream* out) { *out << unplayable.name; }
+
+class DemoWithoutMusic : public DemoPlayback, public testing::WithParamInterface<Unplayable> {};
+
+TEST_P(DemoWithoutMusic, RunsSilentlyUntilEscapeAndEndsWithStatus0) {
+    if (GetParam().bytes) writeFile(folder() / "soundtrack.wav", *GetParam().bytes);
+    const fs::path played = folder() / "played.raw";
+    const Finished finished = run({"xvfb-run", "-a", "-s", virtualScreen, "sh", "-c", escapeAfterTwoSeconds, demo()}, folder(),
+                                  {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", played.string()}}, 60.0);
+    ASSERT_TRUE(finished.exitCode.has_value()) << "the demo did not end at Escape";
+    EXPECT_NE(*finished.exitCode, 97) << "the demo ended before Escape";
+    EXPECT_EQ(*finished.exitCode, 0);
+    EXPECT_FALSE(fs::exists(played)) << "no audio device was opened";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DemoWithoutMusic,
+                         testing::Values(Unplayable{"NoSoundtrack", std::nullopt},
+                                         Unplayable{"SoundtrackNotAWaveFile", std::string("not a wave file\n")}),
+                         [](const testing::TestParamInfo<Unplayable>& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace orvanth::test

@@ -1,0 +1,148 @@
+// orvanth-tracks driven from outside: the CSV it prints, its refusals, and the plot it draws.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "animation/parameter_tracks.h"
+#include "tests/support/paths.h"
+
+extern char** environ;
+
+namespace orvanth {
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A folder of this test process's own: ctest runs the tests of this file in parallel processes.
+std::filesystem::path ScratchDir() {
+    const std::filesystem::path dir = test::testBuildDir() / ("tracks_tool." + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Runs the tool from the run folder with its standard output and error going to files in the scratch folder.
+ToolRun RunTracks(const std::vector<std::string>& args) {
+    const std::string outPath = (ScratchDir() / "stdout").string();
+    const std::string errPath = (ScratchDir() / "stderr").string();
+    const std::string tool = (test::runDir() / "orvanth-tracks").string();
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ToolRun run;
+    const int error = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        ADD_FAILURE() << "cannot start " << tool << ": " << std::strerror(error);
+        return run;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.out = ReadFile(outPath);
+    run.err = ReadFile(errPath);
+    return run;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::stringstream stream(text);
+    for (std::string part; std::getline(stream, part, separator);) parts.push_back(part);
+    return parts;
+}
+
+TEST(TracksTool, PrintsAHeaderNamingEveryComponentInTrackOrder) {
+    const ToolRun run = RunTracks({"0"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = Split(run.out, '\n');
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("t,ro.x,ro.y,ro.z,ta.x,ta.y,ta.z,ta.w,orvanth_pos_scale.x,", 0), 0u) << lines[0];
+    const std::vector<std::string> columns = Split(lines[0], ',');
+    ASSERT_EQ(columns.size(), 52u) << "the time and 51 components";
+    EXPECT_EQ(columns[47], "intro_shoutOut.y");
+    EXPECT_EQ(columns.back(), "shoutOut_fade.x");
+}
+
+TEST(TracksTool, PrintsValuesThatReadBackAsTheSameFloats) {
+    const std::vector<std::string> times = {"0", "9", "46.001", "99.5", "216.001", "-5", "1e3", "0.000016666667"};
+    const ToolRun run = RunTracks(times);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = Split(run.out, '\n');
+    ASSERT_EQ(lines.size(), times.size() + 1);
+    for (std::size_t r = 0; r < times.size(); ++r) {
+        SCOPED_TRACE("time " + times[r]);
+        const std::vector<std::string> fields = Split(lines[r + 1], ',');
+        ASSERT_EQ(fields.size(), 52u);
+        const float t = std::strtof(times[r].c_str(), nullptr);
+        EXPECT_EQ(std::strtof(fields[0].c_str(), nullptr), t);
+        std::size_t column = 1;
+        for (const ParameterTrack& track : kParameterTracks) {
+            const TrackValue value = EvaluateTrack(track, t);
+            for (int k = 0; k < track.componentCount; ++k, ++column) {
+                EXPECT_EQ(std::strtof(fields[column].c_str(), nullptr), value.values[k]) << track.name << " " << k;
+            }
+        }
+    }
+}
+
+TEST(TracksTool, RefusesWhatIsNotATimeWithOneLineAndStatus2) {
+    for (const std::string bad : {"abc", "", "5s", "nan", "1e60", " 3"}) {
+        const ToolRun run = RunTracks({"12", bad});
+        EXPECT_EQ(run.status, 2) << "'" << bad << "'";
+        EXPECT_EQ(run.out, "") << "'" << bad << "'";
+        EXPECT_NE(run.err.find("'" + bad + "'"), std::string::npos) << run.err;
+        EXPECT_EQ(Split(run.err, '\n').size(), 1u) << run.err;
+    }
+    const ToolRun noTimes = RunTracks({});
+    EXPECT_EQ(noTimes.status, 2);
+    EXPECT_NE(noTimes.err.find("usage"), std::string::npos) << noTimes.err;
+}
+
+TEST(TracksTool, PlotsTheScriptAsAPng) {
+    const std::filesystem::path png = ScratchDir() / "script.png";
+    const ToolRun run = RunTracks({"--plot", png.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string bytes = ReadFile(png);
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+    // The header chunk gives the picture's size, big-endian.
+    const auto be32 = [&](std::size_t at) {
+        unsigned value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    EXPECT_EQ(be32(16), 1500u);
+    EXPECT_EQ(be32(20), 1750u);
+
+    const ToolRun unwritable = RunTracks({"--plot", (png.parent_path() / "missing" / "script.png").string()});
+    EXPECT_EQ(unwritable.status, 3);
+    EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos) << unwritable.err;
+}
+
+}  // namespace
+}  // namespace orvanth

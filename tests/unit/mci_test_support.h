@@ -1,0 +1,111 @@
+#pragma once
+// Helpers of the playback tests: small wave files written byte by byte, what a device received, and environment
+// variables set for a while (SDL reads its audio driver from them when audio starts).
+#include <cmath>
+#include <cstdlib>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvanth::test {
+
+constexpr std::uint16_t wavePcm = 1;
+constexpr std::uint16_t waveFloat = 3;
+
+struct WaveLayout {
+    std::uint16_t encoding = wavePcm;
+    std::uint16_t channels = 2;
+    std::uint32_t rate = 44100;
+    std::uint16_t bitsPerSample = 16;
+};
+
+inline void appendLittleEndian(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFFu));
+}
+
+// A complete RIFF/WAVE file around the given sample bytes.
+inline std::string waveFileBytes(const WaveLayout& layout, const std::string& samples) {
+    const std::uint32_t blockAlign = layout.channels * (layout.bitsPerSample / 8u);
+    std::string out = "RIFF";
+    appendLittleEndian(out, 36u + samples.size(), 4);
+    out += "WAVEfmt ";
+    appendLittleEndian(out, 16, 4);
+    appendLittleEndian(out, layout.encoding, 2);
+    appendLittleEndian(out, layout.channels, 2);
+    appendLittleEndian(out, layout.rate, 4);
+    appendLittleEndian(out, layout.rate * blockAlign, 4);
+    appendLittleEndian(out, blockAlign, 2);
+    appendLittleEndian(out, layout.bitsPerSample, 2);
+    out += "data";
+    appendLittleEndian(out, samples.size(), 4);
+    return out + samples;
+}
+
+// A tone that never rests on zero, so leading or trailing silence can be told apart from the sound, in the
+// layout's sample encoding.
+inline std::string toneSamples(const WaveLayout& layout, double seconds) {
+    const auto frames = static_cast<std::size_t>(std::lround(seconds * layout.rate));
+    std::string out;
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        for (std::uint16_t channel = 0; channel < layout.channels; ++channel) {
+            const double phase = 2.0 * 3.14159265358979 * (330.0 + 110.0 * channel) * static_cast<double>(frame) / layout.rate;
+            const double value = 0.25 + 0.5 * std::sin(phase) * (0.3 + 0.7 * static_cast<double>(frame) / static_cast<double>(frames));
+            if (layout.encoding == waveFloat) {
+                const float sample = static_cast<float>(value);
+                std::uint32_t bits;
+                static_assert(sizeof bits == sizeof sample);
+                std::memcpy(&bits, &sample, sizeof bits);
+                appendLittleEndian(out, bits, 4);
+            } else if (layout.bitsPerSample == 8) {
+                out.push_back(static_cast<char>(static_cast<std::uint8_t>(std::lround(128.0 + 127.0 * value))));
+            } else {
+                const int bits = layout.bitsPerSample;
+                const auto scaled = static_cast<std::int64_t>(std::llround(value * static_cast<double>((1LL << (bits - 1)) - 1)));
+                appendLittleEndian(out, static_cast<std::uint64_t>(scaled), bits / 8);
+            }
+        }
+    }
+    return out;
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What an audio device received after the silence it plays while paused, from the first frame holding sound.
+inline std::string playedAfterLeadingSilence(const std::string& played, std::size_t frameBytes) {
+    std::size_t start = 0;
+    while (start < played.size() && played[start] == '\0') ++start;
+    return played.substr(start - start % frameBytes);
+}
+
+// Sets an environment variable for as long as it lives, then puts back what was there.
+class ScopedVariable {
+public:
+    explicit ScopedVariable(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name)) previous_ = value;
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+    ~ScopedVariable() {
+        if (previous_) setenv(name_, previous_->c_str(), 1);
+        else unsetenv(name_);
+    }
+    void set(const std::string& value) const { setenv(name_, value.c_str(), 1); }
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+}  // namespace orvanth::test

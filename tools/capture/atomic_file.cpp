@@ -1,0 +1,88 @@
+#include "tools/capture/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "tools/common/child_process.h"
+
+namespace orvanth::capture {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+    const fs::path parent = fs::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+// New files get 0666 less the process's file creation mask, as an ordinary open would give them.
+mode_t usualFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+bool createTemporaryBeside(const std::string& finalPath, TemporaryFile& temporary, std::string& error) {
+    const std::string name = fs::path(finalPath).filename().string();
+    std::string pattern = (fs::path(folderOf(finalPath)) / ("." + name + ".partial-XXXXXX")).string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const int fd = mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot write in " + folderOf(finalPath) + ": " + std::strerror(errno);
+        return false;
+    }
+    temporary = {buffer.data(), fd};
+    return true;
+}
+
+bool commitTemporary(TemporaryFile& temporary, const std::string& finalPath, std::string& error) {
+    const bool closed = temporary.fd < 0 || close(temporary.fd) == 0;
+    temporary.fd = -1;
+    if (!closed || chmod(temporary.path.c_str(), usualFileMode()) != 0 ||
+        std::rename(temporary.path.c_str(), finalPath.c_str()) != 0) {
+        error = "cannot write " + finalPath + ": " + std::strerror(errno);
+        discardTemporary(temporary);
+        return false;
+    }
+    temporary.path.clear();
+    return true;
+}
+
+void discardTemporary(TemporaryFile& temporary) {
+    tools::closeDescriptor(temporary.fd);
+    if (!temporary.path.empty()) unlink(temporary.path.c_str());
+    temporary.path.clear();
+}
+
+bool writeFileAtomically(const std::string& finalPath, const void* bytes, std::size_t size, std::string& error) {
+    TemporaryFile temporary;
+    if (!createTemporaryBeside(finalPath, temporary, error)) return false;
+    if (!tools::writeAll(temporary.fd, bytes, size)) {
+        error = "cannot write " + finalPath + ": " + std::strerror(errno);
+        discardTemporary(temporary);
+        return false;
+    }
+    return commitTemporary(temporary, finalPath, error);
+}
+
+bool folderIsWritable(const std::string& folder, std::string& error) {
+    TemporaryFile probe;
+    const std::string probePath = (fs::path(folder.empty() ? "." : folder) / "probe").string();
+    if (!createTemporaryBeside(probePath, probe, error)) return false;
+    discardTemporary(probe);
+    return true;
+}
+
+}  // namespace orvanth::capture

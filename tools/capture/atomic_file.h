@@ -1,0 +1,28 @@
+#pragma once
+// Files that appear whole or not at all: written under a temporary name in the same folder, then renamed.
+#include <string>
+
+namespace orvanth::capture {
+
+// A temporary file beside `finalPath` (a hidden name that says what it is for), open for writing.
+struct TemporaryFile {
+    std::string path;
+    int fd = -1;
+};
+
+// Creates the temporary; on failure returns false with `error` saying why.
+bool createTemporaryBeside(const std::string& finalPath, TemporaryFile& temporary, std::string& error);
+
+// Closes it (if still open), gives it the usual permissions for a new file and renames it to `finalPath`; removes it on failure.
+bool commitTemporary(TemporaryFile& temporary, const std::string& finalPath, std::string& error);
+
+// Closes and removes it (after a failure or an interruption).
+void discardTemporary(TemporaryFile& temporary);
+
+// `bytes` written to `finalPath` through a temporary.
+bool writeFileAtomically(const std::string& finalPath, const void* bytes, std::size_t size, std::string& error);
+
+// Whether a file can be made in `folder` ("" is the working folder): a temporary is made and removed again.
+bool folderIsWritable(const std::string& folder, std::string& error);
+
+}  // namespace orvanth::capture

@@ -1,0 +1,64 @@
+#pragma once
+// The command line of orvanth-capture, read into a plain record. Reading it touches neither the GL nor the disk,
+// so every rule here can be checked without either.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/capture/frame_schedule.h"
+
+namespace orvanth::capture {
+
+inline constexpr const char* kDefaultSoundtrack = "soundtrack.wav";
+inline constexpr double kScriptEnd = 290.0;  // the last key of the script
+inline constexpr int kDefaultWidth = 1280;
+inline constexpr int kDefaultHeight = 720;
+inline constexpr int kDefaultFps = 60;
+inline constexpr int kMinSide = 16;
+inline constexpr int kMaxSide = 8192;
+inline constexpr int kMaxFps = 240;
+inline constexpr int kMaxBenchFrames = 100000;
+
+enum class Mode {
+    Still,     // --at T --out FILE.png
+    Sequence,  // --out DIR/: one numbered PNG per frame of the span
+    Video,     // --out FILE.mp4 or FILE.mkv, through ffmpeg
+    Bench,     // --bench N: timings only, nothing written
+};
+
+enum class Container { Mp4, Matroska };
+
+struct CaptureOptions {
+    Mode mode = Mode::Still;
+    double at = 0.0;         // Still, and Bench when given --at
+    bool benchAtOneTime = false;
+    FrameSchedule schedule;  // Sequence, Video, and Bench over a span
+    int width = kDefaultWidth;
+    int height = kDefaultHeight;
+    std::string out;  // the file, or the folder (with its trailing '/')
+    Container container = Container::Mp4;
+    bool scene = false;  // write the scene pass instead of the final picture
+    std::string strip;   // the strip image file
+    bool stripNamed = false;
+    std::string soundtrack;
+    bool soundtrackNamed = false;
+    bool quiet = false;
+    int benchFrames = 0;
+};
+
+struct ParsedCommandLine {
+    std::optional<CaptureOptions> options;  // set when the command line is good
+    bool help = false;                      // --help: print the usage, status 0
+    std::string error;                      // one line, when neither is set
+};
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args);
+
+// The usage text, several lines ending in a line end.
+const char* usageText();
+
+// A number as the shortest decimal that reads back as the same double ("9.3", "290").
+std::string shortestDecimal(double value);
+
+}  // namespace orvanth::capture

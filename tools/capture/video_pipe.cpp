@@ -1,0 +1,103 @@
+#include "tools/capture/video_pipe.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace orvanth::capture {
+
+namespace {
+
+void appendAudio(std::vector<std::string>& args, const std::string& filter) {
+    args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-af", filter});
+}
+
+void appendOutput(std::vector<std::string>& args, const VideoSettings& settings, const std::string& outputPath) {
+    if (settings.container == Container::Mp4) {
+        args.insert(args.end(), {"-movflags", "+faststart", "-f", "mp4"});
+    } else {
+        args.insert(args.end(), {"-f", "matroska"});
+    }
+    args.push_back("file:" + outputPath);
+}
+
+}  // namespace
+
+std::vector<std::string> ffmpegArguments(const VideoSettings& settings, const std::string& outputPath) {
+    const std::string size = std::to_string(settings.width) + "x" + std::to_string(settings.height);
+    std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+                                  "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size,
+                                  "-framerate", std::to_string(settings.fps), "-i", "pipe:0"};
+    if (settings.soundtrack) {
+        args.insert(args.end(), {"-ss", shortestDecimal(settings.from), "-t", shortestDecimal(settings.span), "-i",
+                                 "file:" + *settings.soundtrack, "-map", "0:v", "-map", "1:a"});
+    }
+    args.insert(args.end(), {"-vf", "vflip", "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt",
+                             "yuv420p"});
+    if (settings.soundtrack) appendAudio(args, "apad=whole_dur=" + shortestDecimal(settings.span));
+    appendOutput(args, settings, outputPath);
+    return args;
+}
+
+std::vector<std::string> ffmpegCutArguments(const VideoSettings& settings, const std::string& inputPath,
+                                            double seconds, const std::string& outputPath) {
+    std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i",
+                                  "file:" + inputPath, "-map", "0", "-c:v", "copy"};
+    appendAudio(args, "atrim=duration=" + shortestDecimal(seconds));
+    appendOutput(args, settings, outputPath);
+    return args;
+}
+
+VideoStart startVideo(const VideoSettings& settings, VideoPipe& video, std::string& error) {
+    video.settings = settings;
+    video.out = settings.out;
+    if (!createTemporaryBeside(settings.out, video.temporary, error)) return VideoStart::Failed;
+    tools::closeDescriptor(video.temporary.fd);  // ffmpeg writes it by name
+    tools::ChildSettings child;
+    child.pipeInput = true;
+    child.ownProcessGroup = true;  // a Ctrl-C reaches the capture only, which then ends the video in order
+    int errorNumber = 0;
+    if (!tools::startChild(ffmpegArguments(settings, video.temporary.path), child, video.ffmpeg, errorNumber)) {
+        discardTemporary(video.temporary);
+        if (errorNumber == ENOENT) return VideoStart::FfmpegMissing;
+        error = std::string("cannot start ffmpeg: ") + std::strerror(errorNumber);
+        return VideoStart::Failed;
+    }
+    return VideoStart::Started;
+}
+
+bool sendFrame(VideoPipe& video, const PixelsRGBA8& frame) {
+    return tools::writeAll(video.ffmpeg.input, frame.rgba.data(), frame.rgba.size());
+}
+
+bool finishVideo(VideoPipe& video, std::string& error, std::optional<double> cutAt) {
+    const auto failed = [&](int status) {
+        error = "ffmpeg failed (status " + std::to_string(status) + "); " + video.out + " was not written";
+        discardTemporary(video.temporary);
+        return false;
+    };
+    const int status = tools::waitForChild(video.ffmpeg);
+    if (status != 0) return failed(status);
+    if (!cutAt || !video.settings.soundtrack) return commitTemporary(video.temporary, video.out, error);
+
+    TemporaryFile cut;
+    if (!createTemporaryBeside(video.out, cut, error)) {
+        discardTemporary(video.temporary);
+        return false;
+    }
+    tools::closeDescriptor(cut.fd);
+    const tools::ChildResult copy =
+        tools::RunChild(ffmpegCutArguments(video.settings, video.temporary.path, *cutAt, cut.path), "");
+    discardTemporary(video.temporary);
+    if (copy.exitStatus != 0) {
+        discardTemporary(cut);
+        return failed(copy.exitStatus);
+    }
+    return commitTemporary(cut, video.out, error);
+}
+
+void abandonVideo(VideoPipe& video) {
+    tools::waitForChild(video.ffmpeg);
+    discardTemporary(video.temporary);
+}
+
+}  // namespace orvanth::capture

@@ -1,0 +1,57 @@
+#pragma once
+// A video through ffmpeg: raw RGBA frames go down a pipe to its standard input, the soundtrack of the same span is
+// muxed in, and the file appears under its name only when ffmpeg has finished it.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "render/readback.h"
+#include "tools/capture/atomic_file.h"
+#include "tools/capture/capture_options.h"
+#include "tools/common/child_process.h"
+
+namespace orvanth::capture {
+
+struct VideoSettings {
+    std::string out;
+    Container container = Container::Mp4;
+    int width = 0;
+    int height = 0;
+    int fps = 1;
+    double from = 0.0;  // where the soundtrack is cut, seconds
+    double span = 0.0;
+    std::optional<std::string> soundtrack;  // none: a video without sound
+};
+
+// ffmpeg's argument vector. Frames arrive bottom row first and are turned upright by ffmpeg; the audio is cut to
+// the span, and padded with silence where the soundtrack ends sooner. File names go in with the "file:" prefix,
+// so that no name can be taken for another protocol or an option.
+std::vector<std::string> ffmpegArguments(const VideoSettings& settings, const std::string& outputPath);
+
+// The argument vector that copies the video of `inputPath` into `outputPath` as it is, with its sound cut to the
+// first `seconds`.
+std::vector<std::string> ffmpegCutArguments(const VideoSettings& settings, const std::string& inputPath,
+                                            double seconds, const std::string& outputPath);
+
+struct VideoPipe {
+    VideoSettings settings;
+    tools::ChildProcess ffmpeg;
+    TemporaryFile temporary;
+    std::string out;
+};
+
+enum class VideoStart { Started, FfmpegMissing, Failed };
+
+VideoStart startVideo(const VideoSettings& settings, VideoPipe& video, std::string& error);
+
+// False when ffmpeg has stopped reading (it has failed; finishVideo tells its status).
+bool sendFrame(VideoPipe& video, const PixelsRGBA8& frame);
+
+// Ends the input, waits for ffmpeg and, when it succeeded, renames the file to its name. A run cut short gives
+// the seconds its frames last, and the sound is cut there too.
+bool finishVideo(VideoPipe& video, std::string& error, std::optional<double> cutAt = std::nullopt);
+
+// Ends the input, waits for ffmpeg and removes what it wrote.
+void abandonVideo(VideoPipe& video);
+
+}  // namespace orvanth::capture

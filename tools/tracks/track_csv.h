@@ -1,0 +1,17 @@
+#pragma once
+// The tracks as CSV: a header naming every component of every track in table order, then one row per time.
+// Every number is printed with %.9g, enough for a single-precision value to read back unchanged.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvanth::tools {
+
+std::string CsvHeader();             // "t,ro.x,ro.y,ro.z,ta.x,...", no line end
+std::string CsvRow(float t);         // the time, then every track evaluated at t, no line end
+
+// A time in seconds as written on the command line: a whole decimal number (plain or with an exponent) in single
+// precision range, infinities allowed. Nothing for anything else, NaN included.
+std::optional<float> ParseTime(std::string_view text);
+
+}  // namespace orvanth::tools

@@ -1,0 +1,142 @@
+#include "tools/tracks/track_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+
+#include "animation/parameter_tracks.h"
+#include "tools/common/child_process.h"
+#include "tools/tracks/track_csv.h"
+
+namespace orvanth::tools {
+
+namespace {
+
+constexpr float kPlotEnd = 290.0f;
+constexpr int kSamplesPerSecond = 20;
+// Step pairs are written 2^-16 s apart, 2^-15 s where floats are coarser; anything this close is a jump.
+constexpr float kStepPairWidth = 0x1p-15f;
+constexpr const char* kComponentColours[] = {"#d62728", "#2ca02c", "#1f77b4", "#ff7f0e"};
+constexpr const char* kComponentNames[] = {"x", "y", "z", "w"};
+
+const float* Row(const ParameterTrack& track, int row) { return track.keys + row * (track.componentCount + 1); }
+
+std::string Format(const char* format, double a, double b = 0.0) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+// The value span a panel shows: the sampled minimum and maximum with a margin, one unit around a constant.
+std::pair<double, double> PanelRange(const ParameterTrack& track, const std::vector<float>& times) {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const float t : times) {
+        const TrackValue value = EvaluateTrack(track, t);
+        for (int k = 0; k < track.componentCount; ++k) {
+            low = std::min(low, static_cast<double>(value.values[k]));
+            high = std::max(high, static_cast<double>(value.values[k]));
+        }
+    }
+    const double margin = high - low > 1e-6 ? 0.08 * (high - low) : 0.5;
+    return {low - margin, high + margin};
+}
+
+}  // namespace
+
+std::vector<float> PlotTimes() {
+    std::vector<float> times;
+    for (int i = 0; i <= static_cast<int>(kPlotEnd) * kSamplesPerSecond; ++i) {
+        times.push_back(static_cast<float>(i) / static_cast<float>(kSamplesPerSecond));
+    }
+    for (const ParameterTrack& track : kParameterTracks) {
+        for (int row = 0; row < track.keyCount; ++row) {
+            const float t = Row(track, row)[0];
+            if (t >= 0.0f && t <= kPlotEnd) times.push_back(t);
+        }
+    }
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    return times;
+}
+
+std::vector<float> CameraCutTimes() {
+    const ParameterTrack& ro = kParameterTracks[0];
+    std::vector<float> cuts;
+    for (int row = 0; row + 1 < ro.keyCount; ++row) {
+        const float* a = Row(ro, row);
+        const float* b = Row(ro, row + 1);
+        const bool moves = !std::equal(a + 1, a + 1 + ro.componentCount, b + 1);
+        if (b[0] - a[0] <= kStepPairWidth && moves) cuts.push_back(a[0]);
+    }
+    return cuts;
+}
+
+std::string PlotProgram() {
+    const std::vector<float> times = PlotTimes();
+    std::string program =
+        "set terminal pngcairo noenhanced size 1500,1750 font 'DejaVu Sans,8'\n"
+        "set output\n"
+        "set datafile separator ','\n"
+        "set datafile columnheaders\n"
+        "$tracks << EOD\n";
+    program += CsvHeader() + "\n";
+    for (const float t : times) program += CsvRow(t) + "\n";
+    program +=
+        "EOD\n"
+        "set multiplot layout 7,3 title 'Orvanth I: the 21 parameter tracks over 0 to 290 s (grey lines: camera cuts)'"
+        " font ',11'\n"
+        "set xrange [0:290]\n"
+        "set xtics 0,20 font ',7'\n"
+        "set ytics font ',7'\n"
+        "set mxtics 2\n"
+        "set grid xtics lc rgb '#eeeeee'\n"
+        "set key outside top right horizontal samplen 1.5 font ',7'\n"
+        "set lmargin 6\nset rmargin 1\nset tmargin 2\nset bmargin 1.5\n";
+    for (const float cut : CameraCutTimes()) {
+        program += Format("set arrow from first %.9g, graph 0 to first %.9g, graph 1 nohead back lc rgb '#b0b0b0' dt 2\n",
+                          cut, cut);
+    }
+    int column = 2;  // column 1 holds the time
+    for (int i = 0; i < kTrackCount; ++i) {
+        const ParameterTrack& track = kParameterTracks[i];
+        const auto [low, high] = PanelRange(track, times);
+        program += Format("set yrange [%.9g:%.9g]\n", low, high);
+        program += "set label 1 '" + std::to_string(i) + "  " + track.name +
+                   "' at graph 0, graph 1 offset 0,0.8 left font ',9'\n";
+        program += "plot ";
+        for (int k = 0; k < track.componentCount; ++k, ++column) {
+            if (k > 0) program += ", ";
+            program += "$tracks using 1:" + std::to_string(column) + " with lines lw 1.2 lc rgb '" +
+                       kComponentColours[k] + "' title '" + kComponentNames[k] + "'";
+        }
+        program += "\n";
+    }
+    program += "unset multiplot\n";
+    return program;
+}
+
+bool WritePlot(const std::string& path, std::string& error) {
+    const ChildResult gnuplot = RunChild({"gnuplot"}, PlotProgram());
+    if (!gnuplot.started) {
+        error = "cannot start gnuplot (" + gnuplot.startError + "); it comes with the gnuplot-nox package";
+        return false;
+    }
+    static constexpr char kPngSignature[] = "\x89PNG";
+    if (gnuplot.exitStatus != 0 || gnuplot.output.compare(0, 4, kPngSignature) != 0) {
+        error = "gnuplot did not draw the plot (exit status " + std::to_string(gnuplot.exitStatus) + ")";
+        return false;
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(gnuplot.output.data(), static_cast<std::streamsize>(gnuplot.output.size()));
+    file.close();
+    if (!file) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace orvanth::tools

@@ -1,0 +1,22 @@
+#pragma once
+// The picture of the whole script: one small panel per track over 0 to 290 s, its components in colour, the
+// camera's cuts as grey lines. gnuplot draws it from the CSV; its PNG arrives on gnuplot's standard output, so
+// the output file name never enters the gnuplot program.
+#include <string>
+#include <vector>
+
+namespace orvanth::tools {
+
+// The sample times of the plot: every 1/20 s from 0 to 290 s, plus every key time in that span, in order.
+std::vector<float> PlotTimes();
+
+// Times at which the camera cuts: the first row of each step pair of `ro` whose values change.
+std::vector<float> CameraCutTimes();
+
+// The complete gnuplot program, the CSV included as a data block.
+std::string PlotProgram();
+
+// Runs gnuplot and writes the PNG to `path`. On failure returns false with one line in `error`.
+bool WritePlot(const std::string& path, std::string& error);
+
+}  // namespace orvanth::tools
