@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/build.sh --target orvanth
 cd build/run
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
@@ -22,7 +22,8 @@ echo "play: the demo ends with its soundtrack; Ctrl+C stops it sooner."
 # Xvfb writes its display number to the pipe once it accepts clients.
 ready="$(mktemp -u)"
 mkfifo "$ready"
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$ready" 2>/dev/null &
+# Its own session keeps a Ctrl+C at the terminal from reaching it: the demo must end first, with its display.
+setsid Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$ready" 2>/dev/null &
 xvfb_pid=$!
 read -r display_number <"$ready" || true
 rm -f "$ready"
@@ -40,13 +41,12 @@ demo_pid=$!
 stop() { kill -TERM "$demo_pid" 2>/dev/null || true; }
 trap stop INT TERM
 
-seconds=0
+SECONDS=0  # names the screenshots by the time since the demo started
 while kill -0 "$demo_pid" 2>/dev/null; do
   sleep "$SHOT_EVERY" &
   wait $! || true  # waiting on a background sleep lets Ctrl+C through at once
-  seconds=$((seconds + SHOT_EVERY))
   kill -0 "$demo_pid" 2>/dev/null || break
-  import -display "$DISPLAY" -window root "${shots}/$(printf '%04d' "$seconds")s.png" 2>/dev/null || true
+  import -display "$DISPLAY" -window root "${shots}/$(printf '%04d' "$SECONDS")s.png" 2>/dev/null || true
 done
 status=0
 wait "$demo_pid" || status=$?
