@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,8 +21,6 @@
 #include "render/readback.h"
 #include "tests/support/paths.h"
 #include "tools/common/child_process.h"
-
-extern char** environ;
 
 namespace orvanth::test {
 
@@ -46,18 +45,16 @@ struct RunResult {
     std::string error;   // standard error
 };
 
-// Our environment without the variables named, plus the entries given.
+// Our environment without the variables named, plus the "NAME=value" entries given.
 inline std::vector<std::string> environmentWithout(const std::vector<std::string>& names,
                                                    const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        bool dropped = false;
-        for (const std::string& name : names) dropped = dropped || text.rfind(name + "=", 0) == 0;
-        if (!dropped) environment.push_back(text);
+    std::map<std::string, std::optional<std::string>> changes;
+    for (const std::string& name : names) changes[name] = std::nullopt;
+    for (const std::string& entry : extra) {
+        const std::size_t equals = entry.find('=');
+        changes[entry.substr(0, equals)] = entry.substr(equals + 1);
     }
-    environment.insert(environment.end(), extra.begin(), extra.end());
-    return environment;
+    return tools::changedEnvironment(changes);
 }
 
 inline tools::ChildSettings captureSettings() {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -17,6 +17,7 @@
 
 #include "tests/support/paths.h"
 #include "tests/unit/mci_test_support.h"
+#include "tools/common/child_process.h"
 
 namespace orvanth::test {
 namespace {
@@ -39,30 +40,29 @@ Finished run(const std::vector<std::string>& command, const fs::path& folder,
              const std::vector<std::pair<std::string, std::string>>& environment, double limitSeconds,
              const fs::path& watchedFile = {}) {
     const auto start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        setpgid(0, 0);
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> arguments;
-        for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
-        arguments.push_back(nullptr);
-        execvp(arguments[0], arguments.data());
-        _exit(127);
-    }
+    tools::ChildSettings settings;
+    settings.ownProcessGroup = true;
+    settings.defaultSignals = true;
+    settings.workingDirectory = folder.string();
+    settings.environment = tools::changedEnvironment({environment.begin(), environment.end()});
+    tools::ChildProcess child;
+    int errorNumber = 0;
     Finished finished;
+    if (!tools::startChild(command, settings, child, errorNumber)) {
+        ADD_FAILURE() << "cannot start " << command.front() << ": " << std::strerror(errorNumber);
+        return finished;
+    }
     const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     while (true) {
         if (!finished.playedFileSeconds && !watchedFile.empty() && fs::exists(watchedFile)) finished.playedFileSeconds = elapsed();
-        int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child) {
+        if (const std::optional<int> status = tools::waitForChildStatus(child, std::chrono::milliseconds(0))) {
             finished.seconds = elapsed();
-            if (WIFEXITED(status)) finished.exitCode = WEXITSTATUS(status);
+            if (WIFEXITED(*status)) finished.exitCode = WEXITSTATUS(*status);
             return finished;
         }
         if (elapsed() > limitSeconds) {
-            kill(-child, SIGKILL);
-            waitpid(child, &status, 0);
+            kill(-child.pid, SIGKILL);
+            tools::waitForChild(child);
             finished.seconds = elapsed();
             return finished;
         }

@@ -1,7 +1,4 @@
 // orvanth-tracks driven from outside: the CSV it prints, its refusals, and the plot it draws.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,8 +13,7 @@
 
 #include "animation/parameter_tracks.h"
 #include "tests/support/paths.h"
-
-extern char** environ;
+#include "tools/common/child_process.h"
 
 namespace orvanth {
 namespace {
@@ -46,24 +42,20 @@ ToolRun RunTracks(const std::vector<std::string>& args) {
     const std::string errPath = (ScratchDir() / "stderr").string();
     const std::string tool = (test::runDir() / "orvanth-tracks").string();
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
+    tools::ChildSettings settings;
+    settings.outputFile = outPath;
+    settings.errorFile = errPath;
+    std::vector<std::string> argv{tool};
+    argv.insert(argv.end(), args.begin(), args.end());
+    tools::ChildProcess child;
+    int error = 0;
     ToolRun run;
-    const int error = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
+    if (!tools::startChild(argv, settings, child, error)) {
         ADD_FAILURE() << "cannot start " << tool << ": " << std::strerror(error);
         return run;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    const int status = tools::waitForChild(child);
+    if (status < 128) run.status = status;
     run.out = ReadFile(outPath);
     run.err = ReadFile(errPath);
     return run;

@@ -1,13 +1,13 @@
 #pragma once
 // Starting a program as a child process, with its own working folder and environment, and watching it end.
-#include <sys/types.h>
-
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tools/common/child_process.h"
 
 namespace orvanth::test {
 
@@ -25,8 +25,9 @@ struct ProcessEnd {
     bool coreDumped = false;
 };
 
-// A running child. Its standard error goes to a file that stderrText() reads. A child still running when this
-// is destroyed is killed.
+// A running child in a process group of its own, reading nothing. Its standard error goes to a file that
+// stderrText() reads. One that cannot be started ends at once with status 127, the reason in that file. A child
+// still running when this is destroyed is killed.
 class ChildProcess {
 public:
     explicit ChildProcess(const ProcessOptions& options);
@@ -34,14 +35,13 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
     ~ChildProcess();
 
-    pid_t pid() const { return pid_; }
     void sendSignal(int signal) const;
     // The end, or nothing when the child is still running after `timeout`.
     std::optional<ProcessEnd> waitForEnd(std::chrono::milliseconds timeout);
     std::string stderrText() const;
 
 private:
-    pid_t pid_ = -1;
+    tools::ChildProcess child_;
     std::filesystem::path stderrPath_;
     std::optional<ProcessEnd> end_;
 };

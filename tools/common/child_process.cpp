@@ -84,15 +84,34 @@ bool startChild(const std::vector<std::string>& argv, const ChildSettings& setti
     if (settings.pipeInput) posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
     if (settings.pipeOutput) posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
     if (settings.pipeError) posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
+    constexpr int kWritten = O_WRONLY | O_CREAT | O_TRUNC;
+    if (!settings.inputFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, settings.inputFile.c_str(), O_RDONLY, 0);
+    }
+    if (!settings.outputFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, settings.outputFile.c_str(), kWritten, 0644);
+    }
+    if (!settings.errorFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, settings.errorFile.c_str(), kWritten, 0644);
+    }
     if (!settings.workingDirectory.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, settings.workingDirectory.c_str());
     }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
+    int flags = 0;
     if (settings.ownProcessGroup) {
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        flags |= POSIX_SPAWN_SETPGROUP;
         posix_spawnattr_setpgroup(&attributes, 0);
     }
+    if (settings.defaultSignals) {
+        // An ignored signal stays ignored across exec; a test runner or we ourselves (SIGPIPE) may ignore some.
+        flags |= POSIX_SPAWN_SETSIGDEF;
+        sigset_t all;
+        sigfillset(&all);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+    }
+    posix_spawnattr_setflags(&attributes, static_cast<short>(flags));
 
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -116,6 +135,18 @@ bool startChild(const std::vector<std::string>& argv, const ChildSettings& setti
     }
     child = {pid, in.write, out.read, err.read};
     return true;
+}
+
+std::vector<std::string> changedEnvironment(const std::map<std::string, std::optional<std::string>>& changes) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text = *entry;
+        if (!changes.contains(std::string(text.substr(0, text.find('='))))) environment.emplace_back(text);
+    }
+    for (const auto& [name, value] : changes) {
+        if (value) environment.push_back(name + "=" + *value);
+    }
+    return environment;
 }
 
 bool isOnPath(const std::string& program) {
@@ -142,6 +173,22 @@ int waitForChild(ChildProcess& child) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
+}
+
+std::optional<int> waitForChildStatus(ChildProcess& child, std::chrono::milliseconds timeout) {
+    if (child.pid <= 0) return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(child.pid, &status, WNOHANG);
+        if (done == child.pid) {
+            child.pid = -1;
+            return status;
+        }
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0 || std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 ChildResult RunChild(const std::vector<std::string>& argv, const std::string& input) {

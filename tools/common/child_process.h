@@ -2,7 +2,10 @@
 // Child processes started from an argument vector, never through a shell; the program is looked up on PATH.
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,10 +23,19 @@ struct ChildSettings {
     bool pipeInput = false;
     bool pipeOutput = false;
     bool pipeError = false;
+    // Files that take the place of its standard streams (empty: the pipe when asked for, else ours). Written files
+    // are emptied first.
+    std::string inputFile;
+    std::string outputFile;
+    std::string errorFile;
     bool ownProcessGroup = false;  // a Ctrl-C at the terminal then reaches us only, and we decide for the child
+    bool defaultSignals = false;   // every signal at its default action in the child, even those we ignore
     std::vector<std::string> environment;  // "NAME=value" entries; empty: ours
     std::string workingDirectory;          // empty: ours
 };
+
+// Our environment as "NAME=value" entries, with each change applied: a value sets the variable, none removes it.
+std::vector<std::string> changedEnvironment(const std::map<std::string, std::optional<std::string>>& changes);
 
 // Starts argv[0] with `argv`. On failure returns false and sets `errorNumber` (ENOENT: not found on PATH).
 bool startChild(const std::vector<std::string>& argv, const ChildSettings& settings, ChildProcess& child,
@@ -34,6 +46,10 @@ bool isOnPath(const std::string& program);
 
 // Closes our ends of its pipes and waits for it: its exit status, or 128 + the signal that ended it.
 int waitForChild(ChildProcess& child);
+
+// Waits at most `timeout` for it to end, leaving the pipes alone: its wait status (read it with WIFEXITED and the
+// like), or nothing while it still runs or was already waited for.
+std::optional<int> waitForChildStatus(ChildProcess& child, std::chrono::milliseconds timeout);
 
 // Writes everything, going on after interruptions; false when the reader has gone away.
 bool writeAll(int fd, const void* data, std::size_t size);
