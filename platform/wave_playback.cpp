@@ -136,7 +136,7 @@ MCIERROR openWave(const std::string& file, const std::string& alias) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return MCIERR_FILE_NOT_FOUND;
     SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb");
-    if (source == nullptr) return MCIERR_FILE_NOT_FOUND;
+    if (source == nullptr) return MCIERR_INVALID_FILE;  // there, but not readable
     // What decoding would cost is judged from the header first; past the limits the file counts as unplayable.
     if (judgeWaveHeader(source) != WaveVerdict::Playable || SDL_RWseek(source, 0, RW_SEEK_SET) != 0) {
         SDL_RWclose(source);
