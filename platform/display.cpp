@@ -37,8 +37,9 @@ namespace orvanth::platform {
 
 bool ensureVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-    // A quit request from the system (SIGINT, SIGTERM) stays a request: it reaches the windows as WM_CLOSE.
+    // The stop signals are already caught (see events.cpp) and reach the windows as WM_CLOSE; SDL leaves them be.
     // Closing the last window is not a quit request of its own.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     chooseVideoDrivers();
     // SDL is never shut down: closing the display from an exit handler can hang the software GL driver, and

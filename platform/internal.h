@@ -6,4 +6,7 @@ namespace orvanth::platform {
 // notification from the same thread that reads the queue.
 void pollWavePlayback();
 
+// Takes every window off the screen at the end of the process, before what still has to wind down.
+void hideAllWindows();
+
 }  // namespace orvanth::platform

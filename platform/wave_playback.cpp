@@ -9,14 +9,18 @@
 #include <memory>
 #include <span>
 
+#include "platform/internal.h"
+#include "platform/wave_header.h"
+
 namespace orvanth::platform {
 namespace {
 
-// Device buffers of about 50 ms (a power of two in frames) keep the end notification close to the real end of
-// the sound at any rate.
+// Device buffers of about 50 ms (the nearest power of two in frames) keep the end notification close to the real
+// end of the sound, and closing the device, which waits for the buffer being played, quick.
 Uint16 deviceBufferFrames(int rate) {
-    Uint16 frames = 256;
-    while (frames < 8192 && frames * 20 < rate) frames = static_cast<Uint16>(frames * 2);
+    const double wanted = rate / 20.0;
+    Uint16 frames = 1;
+    while (frames < 8192 && frames * 2 - wanted < wanted - frames) frames = static_cast<Uint16>(frames * 2);
     return frames;
 }
 
@@ -90,6 +94,9 @@ struct WaveDevices {
     std::map<std::string, std::unique_ptr<WaveDevice>> byAlias;
     std::vector<WaveNotification> interrupted;  // superseded or aborted requests, reported at the next poll
     LPARAM lastId = 0;
+    // Devices still open at the end of the process close here, each waiting for the buffer it is playing; the
+    // windows leave the screen first, so that none stays on it while the process winds down.
+    ~WaveDevices() { hideAllWindows(); }
 };
 
 WaveDevices& devices() {
@@ -128,15 +135,25 @@ MCIERROR openWave(const std::string& file, const std::string& alias) {
 
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return MCIERR_FILE_NOT_FOUND;
+    SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb");
+    if (source == nullptr) return MCIERR_INVALID_FILE;  // there, but not readable
+    // What decoding would cost is judged from the header first; past the limits the file counts as unplayable.
+    if (judgeWaveHeader(source) != WaveVerdict::Playable || SDL_RWseek(source, 0, RW_SEEK_SET) != 0) {
+        SDL_RWclose(source);
+        return MCIERR_INVALID_FILE;
+    }
 
     auto wave = std::make_unique<WaveDevice>();
-    if (!wave->audio.held) return MCIERR_HARDWARE;
+    if (!wave->audio.held) {
+        SDL_RWclose(source);
+        return MCIERR_HARDWARE;
+    }
 
     // A file whose data stops short is refused rather than played in part.
     SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
     SDL_AudioSpec fileSpec;
     Playback& playback = *wave->playback;
-    if (SDL_LoadWAV(file.c_str(), &fileSpec, &playback.decoded.bytes, &playback.decoded.length) == nullptr)
+    if (SDL_LoadWAV_RW(source, 1, &fileSpec, &playback.decoded.bytes, &playback.decoded.length) == nullptr)
         return MCIERR_INVALID_FILE;
 
     SDL_AudioSpec wanted = fileSpec;

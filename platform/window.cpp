@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/internal.h"
 #include "platform/windowing.h"
 
 namespace {
@@ -124,13 +125,18 @@ HWND windowFromSdlId(Uint32 id) {
     return nullptr;
 }
 
-void forEachLiveWindow(void (*visit)(HWND)) {
+int forEachLiveWindow(void (*visit)(HWND)) {
     // Visiting may destroy windows or make new ones, so walk a copy of the live handles.
     std::vector<HWND> live;
     for (const auto& window : windows) {
         if (window->alive) live.push_back(window.get());
     }
     for (HWND window : live) visit(window);
+    return static_cast<int>(live.size());
+}
+
+void hideAllWindows() {
+    for (const auto& window : windows) SDL_HideWindow(window->sdlWindow);
 }
 
 SDL_Window* anySdlWindow() { return windows.empty() ? nullptr : windows.front()->sdlWindow; }

@@ -56,8 +56,8 @@ void postToQueue(MessageQueue& queue, const MSG& message);
 
 // The live window that owns this SDL window id, or null.
 HWND windowFromSdlId(Uint32 id);
-// Every live window, for requests that concern them all (a quit request from the system).
-void forEachLiveWindow(void (*visit)(HWND));
+// Every live window, for requests that concern them all (a quit request from the system); returns how many.
+int forEachLiveWindow(void (*visit)(HWND));
 // Some SDL window of ours (live or not), for questions to the display behind it; null before the first window.
 SDL_Window* anySdlWindow();
 // The SDL window behind a window handle (also after the window was destroyed), for tests that drive SDL.

@@ -16,10 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool isOneLine(const std::string& text) {
-    return text.rfind("orvanth-capture: ", 0) == 0 && text.find('\n') == text.size() - 1;
-}
-
 TEST(CaptureCommand, BadInputGetsOneLineAndStatusTwoAndWritesNothing) {
     const fs::path dir = scratchFolder("bad_input");
     const fs::path out = dir / "out";

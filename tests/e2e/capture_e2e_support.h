@@ -39,6 +39,11 @@ inline fs::path scratchFolder(const std::string& name) {
     return dir;
 }
 
+// One line of the tool's own, as every failure ends.
+inline bool isOneLine(const std::string& text) {
+    return text.rfind("orvanth-capture: ", 0) == 0 && text.find('\n') == text.size() - 1;
+}
+
 struct RunResult {
     int status = -1;
     std::string output;  // standard output

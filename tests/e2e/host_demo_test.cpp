@@ -158,6 +158,22 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"SIGINT",
                 [](const VirtualDisplay&, const ScreenWindow&, ChildProcess& demo) { demo.sendSignal(SIGINT); }}));
 
+// A stop signal as soon as the demo catches it, long before its window opens, still ends it through its window.
+// (Before that moment the system is still loading the program, and the signal ends it the system's way.)
+TEST(DemoEnd, AStopSignalRightAfterTheStartEndsWith18) {
+    VirtualDisplay display(320, 180);
+    ASSERT_TRUE(display.running());
+    for (const int signal : {SIGTERM, SIGINT}) {
+        auto demo = startDemo(display.name());
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!demo->catchesSignal(signal) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(100us);
+        }
+        demo->sendSignal(signal);
+        expectCleanExit(*demo, 18, signal == SIGTERM ? "an early SIGTERM" : "an early SIGINT");
+    }
+}
+
 struct FailureCase {
     const char* what;
     bool ownDisplay;  // else the display named below, which does not exist, or none

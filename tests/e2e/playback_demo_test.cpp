@@ -108,14 +108,18 @@ TEST_F(DemoPlayback, EndsWithStatus18ShortlyAfterTheSoundtrackEnds) {
     EXPECT_TRUE(heard.compare(0, samples.size(), samples) == 0) << "the device received the soundtrack's samples";
 }
 
-// Sends Escape once the demo has run for two seconds, failing with 97 if it has already ended by then.
+// Sends Escape once the demo has run for two seconds, failing with 97 if it has already ended by then and with 98
+// if it then takes more than three seconds to end.
 const char* const escapeAfterTwoSeconds = R"(
 "$0" & demo=$!
 timeout 30 xdotool search --sync --name "Orvanth I" >/dev/null || exit 96
 sleep 2
 kill -0 $demo || exit 97
 xdotool key Escape
-wait $demo
+escaped=$(date +%s%N)
+wait $demo; status=$?
+[ $(( ($(date +%s%N) - escaped) / 1000000 )) -lt 3000 ] || exit 98
+exit $status
 )";
 
 struct Unplayable {
@@ -124,6 +128,12 @@ struct Unplayable {
 };
 
 void PrintTo(const Unplayable& unplayable, std::ostream* out) { *out << unplayable.name; }
+
+// A valid 48-byte wave file of two mono frames at a rate no soundtrack has.
+std::string tinyWave(std::uint32_t rate) {
+    const WaveLayout layout{wavePcm, 1, rate, 16};
+    return waveFileBytes(layout, std::string("\x10\x20\x30\x40", 4));
+}
 
 class DemoWithoutMusic : public DemoPlayback, public testing::WithParamInterface<Unplayable> {};
 
@@ -134,13 +144,16 @@ TEST_P(DemoWithoutMusic, RunsSilentlyUntilEscapeAndEndsWithStatus0) {
                                   {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", played.string()}}, 60.0);
     ASSERT_TRUE(finished.exitCode.has_value()) << "the demo did not end at Escape";
     EXPECT_NE(*finished.exitCode, 97) << "the demo ended before Escape";
+    EXPECT_NE(*finished.exitCode, 98) << "the demo took more than three seconds to end after Escape";
     EXPECT_EQ(*finished.exitCode, 0);
     EXPECT_FALSE(fs::exists(played)) << "no audio device was opened";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DemoWithoutMusic,
                          testing::Values(Unplayable{"NoSoundtrack", std::nullopt},
-                                         Unplayable{"SoundtrackNotAWaveFile", std::string("not a wave file\n")}),
+                                         Unplayable{"SoundtrackNotAWaveFile", std::string("not a wave file\n")},
+                                         Unplayable{"SoundtrackAtTenHz", tinyWave(10)},
+                                         Unplayable{"SoundtrackAtOneHz", tinyWave(1)}),
                          [](const testing::TestParamInfo<Unplayable>& param) { return std::string(param.param.name); });
 
 }  // namespace

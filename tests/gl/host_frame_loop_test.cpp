@@ -2,6 +2,8 @@
 // as the system would send them, and the host's own window procedure.
 #include <epoxy/gl.h>
 
+#include <csignal>
+
 #include "host/frame_loop.h"
 #include "tests/gl/demo_window_fixture.h"
 
@@ -93,7 +95,9 @@ TEST_P(FrameLoopClose, EndsWith18AfterTheWindowIsDestroyed) {
 INSTANTIATE_TEST_SUITE_P(
     Requests, FrameLoopClose,
     ::testing::Values(CloseCase{"the window's close request", pushWindowClose},
-                      CloseCase{"a quit request from the system (SIGINT, SIGTERM)", [](HWND) { pushQuitRequest(); }},
+                      CloseCase{"SDL's quit request", [](HWND) { pushQuitRequest(); }},
+                      CloseCase{"SIGTERM", [](HWND) { raise(SIGTERM); }},
+                      CloseCase{"SIGINT", [](HWND) { raise(SIGINT); }},
                       CloseCase{"Alt+F4",
                                 [](HWND target) {
                                     const Uint32 id = SDL_GetWindowID(platform::sdlWindowOf(target));

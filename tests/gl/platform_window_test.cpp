@@ -2,6 +2,8 @@
 // display mode, destruction, the key state, and pixel formats.
 #include <epoxy/gl.h>
 
+#include <csignal>
+
 #include <string>
 
 #include "host/display_mode.h"
@@ -83,6 +85,25 @@ INSTANTIATE_TEST_SUITE_P(
                                   WM_CREATE,
                                   -1,
                                   {WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}}));
+
+// A stop signal that comes before SDL's video has started, while nothing would catch it but the stand-in, is kept
+// and closes the first window to open, so the program still ends through its window procedure (status 18).
+TEST(PlatformWindow, AStopSignalBeforeAnyWindowClosesTheFirstOne) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        ASSERT_EQ(raise(signal), 0);
+        HWND window = createRecordingWindow(WS_POPUP, 16, 16);
+        ASSERT_NE(window, nullptr);
+        MSG message{};
+        for (int poll = 0; poll < 100 && message.message != WM_QUIT; ++poll) {
+            if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) DispatchMessageA(&message);
+        }
+        EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+        EXPECT_EQ(message.wParam, 18u);
+        EXPECT_EQ(messagesOnly(), (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
+        EXPECT_FALSE(IsWindow(window));
+    }
+}
 
 TEST(PlatformWindow, UnknownClassMakesNoWindow) {
     EXPECT_EQ(CreateWindowExA(0, "no such class", "", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr),

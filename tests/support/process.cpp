@@ -90,6 +90,17 @@ void ChildProcess::sendSignal(int signal) const {
     if (child_.pid > 0) kill(child_.pid, signal);
 }
 
+bool ChildProcess::catchesSignal(int signal) const {
+    std::ifstream status("/proc/" + std::to_string(child_.pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) != 0) continue;
+        const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+        return ((caught >> (signal - 1)) & 1u) != 0;
+    }
+    return false;
+}
+
 std::optional<ProcessEnd> ChildProcess::waitForEnd(std::chrono::milliseconds timeout) {
     if (!end_) {
         if (const std::optional<int> status = tools::waitForChildStatus(child_, timeout)) end_ = decode(*status);

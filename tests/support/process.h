@@ -36,6 +36,8 @@ public:
     ~ChildProcess();
 
     void sendSignal(int signal) const;
+    // Whether the child has a handler of its own for the signal by now (read from /proc).
+    bool catchesSignal(int signal) const;
     // The end, or nothing when the child is still running after `timeout`.
     std::optional<ProcessEnd> waitForEnd(std::chrono::milliseconds timeout);
     std::string stderrText() const;

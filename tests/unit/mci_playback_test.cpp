@@ -147,6 +147,7 @@ TEST_F(WavePlayback, OpensWaveEncodingsRatesAndChannelCountsAndPlaysEachToItsEnd
     const WaveLayout layouts[] = {
         {wavePcm, 1, 22050, 8},   {wavePcm, 1, 8000, 16},   {wavePcm, 2, 48000, 24},
         {wavePcm, 2, 44100, 32},  {waveFloat, 2, 96000, 32}, {waveFloat, 1, 11025, 32},
+        {wavePcm, 2, 192000, 16},
     };
     for (const WaveLayout& layout : layouts) {
         SCOPED_TRACE(testing::Message() << "encoding " << layout.encoding << ", " << layout.channels << " channels, "
@@ -200,6 +201,60 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenFile{"OtherRiffForm", "RIFF\x10\0\0\0AVI LIST\x04\0\0\0abcd" + std::string(8, '\0'),
                                MCIERR_INVALID_FILE}),
     [](const testing::TestParamInfo<BrokenFile>& param) { return param.param.name; });
+
+// What a soundtrack may cost is judged from its header: a rate outside 8 to 192 kHz, data the file does not hold,
+// more than an hour of sound or more than 1 GiB of decoded samples make it a file that cannot be opened, refused
+// at once, with no device opened. The large files are sparse: only the header is really written.
+struct CostCase {
+    const char* name;
+    WaveLayout layout;
+    std::uint32_t declaredDataBytes;
+    std::uint64_t fileBytes;  // the header and as much of the data as the file really holds
+    MCIERROR openError;
+};
+
+void PrintTo(const CostCase& cost, std::ostream* out) { *out << cost.name; }
+
+class SoundtrackCost : public WavePlayback, public testing::WithParamInterface<CostCase> {};
+
+TEST_P(SoundtrackCost, IsJudgedFromTheHeaderBeforeDecoding) {
+    const CostCase& cost = GetParam();
+    writeFile("soundtrack.wav", waveHeaderBytes(cost.layout, cost.declaredDataBytes));
+    fs::resize_file("soundtrack.wav", cost.fileBytes);
+
+    const auto start = Clock::now();
+    const MCIERROR opened = mciSendStringA("open \"soundtrack.wav\" type Waveaudio alias wav", nullptr, 0, nullptr);
+    EXPECT_LT(secondsSince(start), 1.0) << "judged from the header, without decoding the samples";
+    EXPECT_EQ(opened, cost.openError);
+    if (cost.openError != 0) {
+        EXPECT_EQ(mciSendStringA("play wav notify", nullptr, 0, demoWindow), MCIERR_INVALID_DEVICE_NAME);
+        EXPECT_FALSE(fs::exists(playedFile())) << "no device was opened";
+    }
+}
+
+constexpr WaveLayout kCdAudio{wavePcm, 2, 44100, 16};
+constexpr WaveLayout kSmallest{wavePcm, 1, 8000, 8};
+constexpr WaveLayout kWidest{waveFloat, 8, 192000, 32};
+constexpr std::uint32_t kAnHourAt8kHz = 3600 * 8000;
+constexpr std::uint32_t kAGibibyte = 1u << 30;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SoundtrackCost,
+    testing::Values(CostCase{"TenHz", {wavePcm, 1, 10, 16}, 4, 48, MCIERR_INVALID_FILE},
+                    CostCase{"OneHz", {wavePcm, 1, 1, 16}, 4, 48, MCIERR_INVALID_FILE},
+                    CostCase{"BelowTheLowestRate", {wavePcm, 1, 7999, 16}, 4, 48, MCIERR_INVALID_FILE},
+                    CostCase{"AboveTheHighestRate", {wavePcm, 2, 192001, 16}, 4, 48, MCIERR_INVALID_FILE},
+                    CostCase{"HugeDataDeclaredInATinyFile", kCdAudio, 0xFFFFFFF0u, 48, MCIERR_INVALID_FILE},
+                    CostCase{"DataDeclaredPastTheEndOfALargeFile", kCdAudio, 200'000'000, 44 + 100'000'000,
+                             MCIERR_INVALID_FILE},
+                    CostCase{"TwoGigabytesOfCdAudio", kCdAudio, 2'000'000'000, 44 + 2'000'000'000ull,
+                             MCIERR_INVALID_FILE},
+                    CostCase{"AnHourAndOneFrame", kSmallest, kAnHourAt8kHz + 1, 44 + kAnHourAt8kHz + 1,
+                             MCIERR_INVALID_FILE},
+                    CostCase{"AnHour", kSmallest, kAnHourAt8kHz, 44 + kAnHourAt8kHz, 0},
+                    CostCase{"MoreThanAGibibyteDecoded", kWidest, kAGibibyte + 32, 44 + kAGibibyte + 32ull,
+                             MCIERR_INVALID_FILE}),
+    [](const testing::TestParamInfo<CostCase>& param) { return std::string(param.param.name); });
 
 TEST_F(WavePlayback, WithoutAnAudioDeviceTheOpenFailsSilently) {
     useAudioDriver("no-such-driver");

@@ -28,11 +28,11 @@ inline void appendLittleEndian(std::string& out, std::uint64_t value, int bytes)
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFFu));
 }
 
-// A complete RIFF/WAVE file around the given sample bytes.
-inline std::string waveFileBytes(const WaveLayout& layout, const std::string& samples) {
+// The 44 bytes of a RIFF/WAVE header whose data chunk declares `dataBytes`.
+inline std::string waveHeaderBytes(const WaveLayout& layout, std::uint32_t dataBytes) {
     const std::uint32_t blockAlign = layout.channels * (layout.bitsPerSample / 8u);
     std::string out = "RIFF";
-    appendLittleEndian(out, 36u + samples.size(), 4);
+    appendLittleEndian(out, 36u + std::uint64_t{dataBytes}, 4);
     out += "WAVEfmt ";
     appendLittleEndian(out, 16, 4);
     appendLittleEndian(out, layout.encoding, 2);
@@ -42,8 +42,13 @@ inline std::string waveFileBytes(const WaveLayout& layout, const std::string& sa
     appendLittleEndian(out, blockAlign, 2);
     appendLittleEndian(out, layout.bitsPerSample, 2);
     out += "data";
-    appendLittleEndian(out, samples.size(), 4);
-    return out + samples;
+    appendLittleEndian(out, dataBytes, 4);
+    return out;
+}
+
+// A complete RIFF/WAVE file around the given sample bytes.
+inline std::string waveFileBytes(const WaveLayout& layout, const std::string& samples) {
+    return waveHeaderBytes(layout, static_cast<std::uint32_t>(samples.size())) + samples;
 }
 
 // A tone that never rests on zero, so leading or trailing silence can be told apart from the sound, in the

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "tools/common/child_process.h"
@@ -33,9 +34,13 @@ mode_t usualFileMode() {
 
 }  // namespace
 
+constexpr std::string_view kTemporaryMark = ".partial-";
+constexpr std::size_t kTemporarySuffix = 6;  // mkostemp's XXXXXX
+
 bool createTemporaryBeside(const std::string& finalPath, TemporaryFile& temporary, std::string& error) {
     const std::string name = fs::path(finalPath).filename().string();
-    std::string pattern = (fs::path(folderOf(finalPath)) / ("." + name + ".partial-XXXXXX")).string();
+    std::string pattern =
+        (fs::path(folderOf(finalPath)) / ("." + name + std::string(kTemporaryMark) + "XXXXXX")).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     const int fd = mkostemp(buffer.data(), O_CLOEXEC);
@@ -64,6 +69,21 @@ void discardTemporary(TemporaryFile& temporary) {
     tools::closeDescriptor(temporary.fd);
     if (!temporary.path.empty()) unlink(temporary.path.c_str());
     temporary.path.clear();
+}
+
+void discardLeftoverTemporaries(const std::string& folder, const std::function<bool(const std::string&)>& named) {
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.empty() ? "." : folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        const std::size_t mark = name.size() >= kTemporaryMark.size() + kTemporarySuffix
+                                     ? name.size() - kTemporaryMark.size() - kTemporarySuffix
+                                     : std::string::npos;
+        if (mark == std::string::npos || mark < 2 || name[0] != '.' ||
+            name.compare(mark, kTemporaryMark.size(), kTemporaryMark) != 0) {
+            continue;
+        }
+        if (named(name.substr(1, mark - 1))) fs::remove(entry.path(), ec);
+    }
 }
 
 bool writeFileAtomically(const std::string& finalPath, const void* bytes, std::size_t size, std::string& error) {

@@ -1,5 +1,6 @@
 #pragma once
 // Files that appear whole or not at all: written under a temporary name in the same folder, then renamed.
+#include <functional>
 #include <string>
 
 namespace orvanth::capture {
@@ -18,6 +19,10 @@ bool commitTemporary(TemporaryFile& temporary, const std::string& finalPath, std
 
 // Closes and removes it (after a failure or an interruption).
 void discardTemporary(TemporaryFile& temporary);
+
+// Removes the temporaries in `folder` that a run killed while writing left behind for the files `named` (given
+// by file name), so that a run which writes those files again leaves only whole files.
+void discardLeftoverTemporaries(const std::string& folder, const std::function<bool(const std::string&)>& named);
 
 // `bytes` written to `finalPath` through a temporary.
 bool writeFileAtomically(const std::string& finalPath, const void* bytes, std::size_t size, std::string& error);

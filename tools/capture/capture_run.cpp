@@ -87,19 +87,27 @@ int captureStill(const CaptureOptions& options, const CaptureRenderer& renderer)
 
 int captureSequence(const CaptureOptions& options, const CaptureRenderer& renderer) {
     const std::filesystem::path folder(options.out);
+    // A run killed while writing a frame left its temporary; this run writes that frame again.
+    discardLeftoverTemporaries(options.out, [&](const std::string& name) {
+        for (std::int64_t n = 0; n < options.schedule.count; ++n) {
+            if (name == frameFileName(frameIndex(options.schedule, n))) return true;
+        }
+        return false;
+    });
     const SpanResult result = runSpan(options, renderer, [&](const PixelsRGBA8& picture, std::int64_t n, std::string& error) {
         return writePng((folder / frameFileName(frameIndex(options.schedule, n))).string(), picture, error);
     });
-    if (result.status == kExitWriteFailed) std::fprintf(stderr, "orvanth-capture: %s\n", result.error.c_str());
-    if (result.status > 128) {
-        const std::int64_t first = frameIndex(options.schedule, 0);
-        if (result.written == 0) {
-            std::fprintf(stderr, "orvanth-capture: interrupted before the first frame; nothing was written\n");
-        } else {
-            std::fprintf(stderr, "orvanth-capture: interrupted; %s to %s are in %s; %s\n",
-                         frameFileName(first).c_str(), frameFileName(first + result.written - 1).c_str(),
-                         options.out.c_str(), resumeHint(options, result.written).c_str());
-        }
+    if (result.status == kExitDone) return result.status;
+    // A failed write (a full disk, say) keeps the frames made before it, as an interruption does.
+    const std::string what = result.status == kExitWriteFailed ? result.error : "interrupted";
+    const std::int64_t first = frameIndex(options.schedule, 0);
+    if (result.written == 0) {
+        std::fprintf(stderr, "orvanth-capture: %s%s\n", what.c_str(),
+                     result.status > 128 ? " before the first frame; nothing was written" : "");
+    } else {
+        std::fprintf(stderr, "orvanth-capture: %s; %s to %s are in %s; %s\n", what.c_str(),
+                     frameFileName(first).c_str(), frameFileName(first + result.written - 1).c_str(),
+                     options.out.c_str(), resumeHint(options, result.written).c_str());
     }
     return result.status;
 }

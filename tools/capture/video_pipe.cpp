@@ -20,6 +20,36 @@ void appendOutput(std::vector<std::string>& args, const VideoSettings& settings,
     args.push_back("file:" + outputPath);
 }
 
+// "" when ffmpeg succeeded: status 0 and nothing reported; else why not, on one line.
+std::string ffmpegFailure(int status, const std::string& errors) {
+    std::string last = errors.substr(0, errors.find_last_not_of("\r\n") + 1);
+    last = last.substr(last.find_last_of('\n') + 1);
+    if (status == 0 && last.empty()) return "";
+    std::string failure = "ffmpeg failed";
+    if (status != 0) failure += " (status " + std::to_string(status) + ")";
+    return last.empty() ? failure : failure + ": " + last;
+}
+
+// Ends ffmpeg's input and waits for it; "" when it succeeded, else why not.
+std::string waitForFfmpeg(VideoPipe& video) {
+    tools::closeDescriptor(video.ffmpeg.input);
+    if (video.errorReader.joinable()) video.errorReader.join();
+    return ffmpegFailure(tools::waitForChild(video.ffmpeg), video.errors);
+}
+
+// Runs ffmpeg on files alone; "" when it succeeded, else why not.
+std::string runFfmpeg(const std::vector<std::string>& args) {
+    tools::ChildSettings settings;
+    settings.pipeError = true;
+    tools::ChildProcess child;
+    int errorNumber = 0;
+    if (!tools::startChild(args, settings, child, errorNumber)) {
+        return std::string("cannot start ffmpeg: ") + std::strerror(errorNumber);
+    }
+    const std::string errors = tools::readAll(child.error);
+    return ffmpegFailure(tools::waitForChild(child), errors);
+}
+
 }  // namespace
 
 std::vector<std::string> ffmpegArguments(const VideoSettings& settings, const std::string& outputPath) {
@@ -54,6 +84,7 @@ VideoStart startVideo(const VideoSettings& settings, VideoPipe& video, std::stri
     tools::closeDescriptor(video.temporary.fd);  // ffmpeg writes it by name
     tools::ChildSettings child;
     child.pipeInput = true;
+    child.pipeError = true;
     child.ownProcessGroup = true;  // a Ctrl-C reaches the capture only, which then ends the video in order
     int errorNumber = 0;
     if (!tools::startChild(ffmpegArguments(settings, video.temporary.path), child, video.ffmpeg, errorNumber)) {
@@ -62,6 +93,7 @@ VideoStart startVideo(const VideoSettings& settings, VideoPipe& video, std::stri
         error = std::string("cannot start ffmpeg: ") + std::strerror(errorNumber);
         return VideoStart::Failed;
     }
+    video.errorReader = std::thread([&video] { video.errors = tools::readAll(video.ffmpeg.error); });
     return VideoStart::Started;
 }
 
@@ -70,13 +102,12 @@ bool sendFrame(VideoPipe& video, const PixelsRGBA8& frame) {
 }
 
 bool finishVideo(VideoPipe& video, std::string& error, std::optional<double> cutAt) {
-    const auto failed = [&](int status) {
-        error = "ffmpeg failed (status " + std::to_string(status) + "); " + video.out + " was not written";
+    const auto failed = [&](const std::string& why) {
+        error = why + "; " + video.out + " was not written";
         discardTemporary(video.temporary);
         return false;
     };
-    const int status = tools::waitForChild(video.ffmpeg);
-    if (status != 0) return failed(status);
+    if (const std::string why = waitForFfmpeg(video); !why.empty()) return failed(why);
     if (!cutAt || !video.settings.soundtrack) return commitTemporary(video.temporary, video.out, error);
 
     TemporaryFile cut;
@@ -85,18 +116,17 @@ bool finishVideo(VideoPipe& video, std::string& error, std::optional<double> cut
         return false;
     }
     tools::closeDescriptor(cut.fd);
-    const tools::ChildResult copy =
-        tools::RunChild(ffmpegCutArguments(video.settings, video.temporary.path, *cutAt, cut.path), "");
+    const std::string why = runFfmpeg(ffmpegCutArguments(video.settings, video.temporary.path, *cutAt, cut.path));
     discardTemporary(video.temporary);
-    if (copy.exitStatus != 0) {
+    if (!why.empty()) {
         discardTemporary(cut);
-        return failed(copy.exitStatus);
+        return failed(why);
     }
     return commitTemporary(cut, video.out, error);
 }
 
 void abandonVideo(VideoPipe& video) {
-    tools::waitForChild(video.ffmpeg);
+    waitForFfmpeg(video);
     discardTemporary(video.temporary);
 }
 

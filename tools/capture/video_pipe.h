@@ -3,6 +3,7 @@
 // muxed in, and the file appears under its name only when ffmpeg has finished it.
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "render/readback.h"
@@ -38,6 +39,10 @@ struct VideoPipe {
     tools::ChildProcess ffmpeg;
     TemporaryFile temporary;
     std::string out;
+    // What ffmpeg reports, read while it runs. It reports errors only, and some (a full disk while it finishes
+    // the file) with a successful status, so anything here counts as a failure.
+    std::thread errorReader;
+    std::string errors;
 };
 
 enum class VideoStart { Started, FfmpegMissing, Failed };

@@ -1,0 +1,213 @@
+// orvanth-capture when things fail under it: a full disk, a read-only folder, ffmpeg dying in the middle of a
+// video, the tool itself killed in the middle of a sequence. Each run ends with one line and its status, leaves
+// only whole files, and a killed sequence can be resumed. A small tmpfs mounted here is a real full disk.
+#include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/capture_e2e_support.h"
+#include "tests/support/gl_context.h"
+#include "tools/capture/capture_options.h"
+#include "tools/capture/frame_schedule.h"
+
+namespace orvanth::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A tmpfs mounted on a scratch folder for as long as it lives; failed() says why it could not be.
+class ScratchMount {
+public:
+    ScratchMount(const fs::path& folder, const std::string& options, unsigned long flags = 0) : folder_(folder) {
+        fs::create_directories(folder);
+        if (mount("tmpfs", folder.c_str(), "tmpfs", flags, options.c_str()) != 0) error_ = std::strerror(errno);
+    }
+    ScratchMount(const ScratchMount&) = delete;
+    ScratchMount& operator=(const ScratchMount&) = delete;
+    ~ScratchMount() {
+        if (error_.empty()) umount2(folder_.c_str(), MNT_DETACH);
+    }
+    const std::string& failed() const { return error_; }
+
+private:
+    fs::path folder_;
+    std::string error_;
+};
+
+#define ORVANTH_REQUIRE_MOUNT(mounted)                                                                      \
+    if (!(mounted).failed().empty())                                                                         \
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << (mounted).failed()                                \
+                 << "); this test needs root with the right to mount, as in CI"
+
+// The names are frame_000000.png up to the last one, each file a whole picture of the run's size.
+void expectWholeFrames(const fs::path& folder, const std::vector<std::string>& names) {
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        EXPECT_EQ(names[n], capture::frameFileName(static_cast<std::int64_t>(n)));
+        const auto frame = readPng(folder / names[n]);
+        ASSERT_TRUE(frame) << names[n] << " does not decode";
+        EXPECT_EQ(frame->width, kWidth);
+    }
+}
+
+// Those frames and nothing else in the folder.
+void expectWholeFramesOnly(const fs::path& folder, std::size_t count) {
+    const std::vector<std::string> names = filesIn(folder);
+    ASSERT_EQ(names.size(), count);
+    expectWholeFrames(folder, names);
+}
+
+// 64 KiB of tmpfs holds fewer than thirty frame files (a page each at least) and not 3 s of sound in a video.
+constexpr const char* kSmallDisk = "size=64k";
+
+TEST(CaptureFaults, AFullDiskKeepsTheWholeFramesAndSaysWhereToResume) {
+    ORVANTH_REQUIRE_GL();
+    const fs::path dir = scratchFolder("full_disk_sequence");
+    const fs::path disk = dir / "disk";
+    const ScratchMount mounted(disk, kSmallDisk);
+    ORVANTH_REQUIRE_MOUNT(mounted);
+    const fs::path out = disk / "frames";
+    const fs::path strip = writeStripFixture(dir / "strip.png");
+
+    const RunResult run = runCapture({"--from", "0", "--to", "3", "--fps", "10", "--size", "64x36", "--quiet",
+                                      "--strip", strip.string(), "--out", out.string() + "/"});
+    EXPECT_EQ(run.status, 3) << run.error;
+    EXPECT_TRUE(isOneLine(run.error)) << run.error;
+    EXPECT_NE(run.error.find("No space left on device"), std::string::npos) << run.error;
+    const std::size_t kept = filesIn(out).size();
+    ASSERT_GT(kept, 0u);
+    ASSERT_LT(kept, 30u);
+    expectWholeFramesOnly(out, kept);
+    const std::string resume = "resume with --from " + capture::shortestDecimal(static_cast<double>(kept) / 10.0);
+    EXPECT_NE(run.error.find(resume), std::string::npos) << run.error;
+}
+
+TEST(CaptureFaults, AFullDiskUnderAVideoLeavesNoFile) {
+    ORVANTH_REQUIRE_GL();
+    const fs::path dir = scratchFolder("full_disk_video");
+    const fs::path soundtrack = writeWavFixture(dir / "soundtrack.wav", 3.0);
+    const fs::path strip = writeStripFixture(dir / "strip.png");
+    const fs::path disk = dir / "disk";
+    const ScratchMount mounted(disk, kSmallDisk);
+    ORVANTH_REQUIRE_MOUNT(mounted);
+
+    const RunResult run = runCapture({"--from", "0", "--to", "3", "--fps", "10", "--size", "64x36", "--quiet",
+                                      "--strip", strip.string(), "--soundtrack", soundtrack.string(), "--out",
+                                      (disk / "v.mkv").string()});
+    EXPECT_EQ(run.status, 3) << run.error;
+    EXPECT_TRUE(isOneLine(run.error)) << run.error;
+    EXPECT_NE(run.error.find("No space left on device"), std::string::npos) << run.error;
+    EXPECT_NE(run.error.find("was not written"), std::string::npos) << run.error;
+    EXPECT_EQ(filesIn(disk), std::vector<std::string>{});
+}
+
+// Every kind of output into a folder that takes no files is refused at once with status 2, writing nothing.
+TEST(CaptureFaults, AReadOnlyFolderIsRefusedBeforeAnyFrame) {
+    ORVANTH_REQUIRE_GL();
+    const fs::path dir = scratchFolder("read_only");
+    const fs::path folder = dir / "read-only";
+    // Root writes into any folder whatever its permissions, so there the folder is a read-only mount.
+    std::optional<ScratchMount> mounted;
+    if (geteuid() == 0) {
+        mounted.emplace(folder, "size=64k", MS_RDONLY);
+        ORVANTH_REQUIRE_MOUNT(*mounted);
+    } else {
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const std::vector<std::vector<std::string>> outputs{
+        {"--at", "1", "--out", (folder / "still.png").string()},
+        {"--from", "0", "--to", "1", "--out", folder.string() + "/"},
+        {"--from", "0", "--to", "1", "--out", (folder / "new").string() + "/"},
+        {"--from", "0", "--to", "1", "--out", (folder / "v.mkv").string()},
+    };
+    for (std::vector<std::string> args : outputs) {
+        SCOPED_TRACE(args[args.size() - 1]);
+        args.insert(args.end(), {"--size", "64x36", "--fps", "10", "--quiet"});
+        const RunResult run = runCapture(args);
+        EXPECT_EQ(run.status, 2) << run.error;
+        EXPECT_TRUE(isOneLine(run.error)) << run.error;
+        EXPECT_EQ(filesIn(folder), std::vector<std::string>{});
+    }
+    if (!mounted) fs::permissions(folder, fs::perms::owner_all);
+}
+
+// A stand-in for ffmpeg that writes a little of the video, takes about three frames and dies by SIGKILL.
+fs::path writeDyingFfmpeg(const fs::path& folder) {
+    fs::create_directories(folder);
+    const fs::path script = folder / "ffmpeg";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "for last; do :; done\n"
+                             "printf 'half a video' > \"${last#file:}\"\n"
+                             "head -c 30000 > /dev/null\n"
+                             "kill -KILL $$\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return folder;
+}
+
+TEST(CaptureFaults, FfmpegDyingInTheMiddleOfAVideoLeavesNoFile) {
+    ORVANTH_REQUIRE_GL();
+    const fs::path dir = scratchFolder("ffmpeg_dies");
+    const fs::path fakes = writeDyingFfmpeg(dir / "bin");
+    const fs::path soundtrack = writeWavFixture(dir / "soundtrack.wav", 3.0);
+    const fs::path strip = writeStripFixture(dir / "strip.png");
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    tools::ChildSettings settings = captureSettings();
+    const char* path = std::getenv("PATH");
+    settings.environment = environmentWithout({}, {"PATH=" + fakes.string() + ":" + (path != nullptr ? path : "")});
+
+    const RunResult run = runCapture({"--from", "0", "--to", "3", "--fps", "10", "--size", "64x36", "--quiet",
+                                      "--strip", strip.string(), "--soundtrack", soundtrack.string(), "--out",
+                                      (out / "v.mp4").string()},
+                                     settings);
+    EXPECT_EQ(run.status, 3) << run.error;
+    EXPECT_TRUE(isOneLine(run.error)) << run.error;
+    EXPECT_NE(run.error.find("ffmpeg failed"), std::string::npos) << run.error;
+    EXPECT_EQ(filesIn(out), std::vector<std::string>{});
+}
+
+// Killed outright in the middle of a sequence: what is there is whole, and a run from the first missing frame
+// completes the sequence, clearing away the temporary of a frame that was being written at the kill.
+TEST(CaptureFaults, ASequenceKilledOutrightCanBeResumed) {
+    ORVANTH_REQUIRE_GL();
+    const fs::path dir = scratchFolder("killed");
+    const fs::path out = dir / "frames";
+    const std::vector<std::string> common{"--to", "6", "--fps", "10", "--size", "64x36", "--quiet",
+                                          "--out", out.string() + "/"};
+    std::vector<std::string> args{"--from", "0"};
+    args.insert(args.end(), common.begin(), common.end());
+    tools::ChildProcess child = startCapture(args);
+    ASSERT_GT(child.pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while ((!fs::exists(out) || filesIn(out).size() < 3) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(2ms);
+    }
+    kill(child.pid, SIGKILL);
+    const RunResult killed = finishCapture(child);
+    ASSERT_EQ(killed.status, 128 + SIGKILL) << "the sequence ended before it could be killed";
+
+    // A kill in the middle of writing a frame leaves that frame's temporary; one is put there as such a kill would.
+    std::vector<std::string> names = filesIn(out);
+    std::erase_if(names, [](const std::string& name) { return name.front() == '.'; });
+    expectWholeFrames(out, names);
+    const std::int64_t next = static_cast<std::int64_t>(names.size());
+    std::ofstream(out / ("." + capture::frameFileName(next) + ".partial-Kq3xZ0")) << "half a frame";
+
+    std::vector<std::string> resumed{"--from", capture::shortestDecimal(static_cast<double>(next) / 10.0)};
+    resumed.insert(resumed.end(), common.begin(), common.end());
+    const RunResult rest = runCapture(resumed);
+    EXPECT_EQ(rest.status, 0) << rest.error;
+    expectWholeFramesOnly(out, 60);
+}
+
+}  // namespace
+}  // namespace orvanth::test
