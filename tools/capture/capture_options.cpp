@@ -166,16 +166,15 @@ std::optional<CaptureOptions> settle(const Given& given, const SoundtrackLength&
         }
         options.mode = Mode::Assemble;
         options.frames = *given.assemble;
-        const std::string_view out = given.out.value_or("");
-        if (endsWithIgnoringCase(out, ".mp4")) {
+        options.out = given.out.value_or("");
+        if (endsWithIgnoringCase(options.out, ".mp4")) {
             options.container = Container::Mp4;
-        } else if (endsWithIgnoringCase(out, ".mkv")) {
+        } else if (endsWithIgnoringCase(options.out, ".mkv")) {
             options.container = Container::Matroska;
         } else {
             error = "--assemble makes a video: give --out FILE.mp4 or FILE.mkv";
             return std::nullopt;
         }
-        options.out = std::string(out);
         return options;
     }
 
