@@ -77,10 +77,10 @@ if [ -n "$bench" ]; then
   printf '%s\n' "$figures" | awk -v shards="$shards" '
     function clock(s) { return sprintf("%d:%02d:%02d", s / 3600, (s % 3600) / 60, s % 60) }
     /^(all passes|read back|PNG encode) / { ms += $NF }
-    /^capture of / { for (i = 1; i <= NF; i++) if ($i ~ /^\(/) frames = substr($i, 2) }
+    /^capture of / { for (i = 1; i <= NF && !frames; i++) if ($i ~ /^\([0-9]+$/) frames = substr($i, 2) }
     END {
       per_machine = int((frames + shards - 1) / shards)
-      printf "capture-farm: %d frames at %.0f ms each here: about %s on %d machines like this one " \
+      printf "capture-farm: %d frames at %.1f ms each here: about %s on %d machines like this one " \
              "(%d frames each), %s on one\n", frames, ms, clock(per_machine * ms / 1000), shards, per_machine,
              clock(frames * ms / 1000)
     }'
@@ -88,16 +88,16 @@ if [ -n "$bench" ]; then
 fi
 
 [ -n "$out" ] || fail "give --out FOLDER, a folder every machine sees"
+case "${video,,}" in
+  "" | *.mp4 | *.mkv) ;;
+  *) fail "--video wants a .mp4 or .mkv file, not '$video'" ;;
+esac
 mkdir -p "$out/frames" "$out/logs" || fail "cannot make the folders in '$out'"
 out="$(cd "$out" && pwd)"
 video="${video:-$out/orvanth.mp4}"
 case "$video" in
   /*) ;;
   *) video="$PWD/$video" ;;
-esac
-case "${video,,}" in
-  *.mp4 | *.mkv) ;;
-  *) fail "--video wants a .mp4 or .mkv file, not '$video'" ;;
 esac
 # The workers run their own copy from the shared folder, so no machine needs this checkout.
 task="$out/farm-task.sh"
