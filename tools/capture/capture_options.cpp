@@ -17,7 +17,8 @@ constexpr double kMaxTime = 1'000'000.0;
 
 const char* const kUsage =
     "usage: orvanth-capture [options]\n"
-    "  --at T --out FILE.png           one still at demo time T (seconds)\n"
+    "  --at T --out FILE.png           one still at demo time T (seconds), as the demo shows it at the\n"
+    "                                  millisecond tick at or before T\n"
     "  [--from A] [--to B] --out DIR/  one PNG per frame of [A, B), named frame_NNNNNN.png\n"
     "  [--from A] [--to B] --out FILE.mp4|FILE.mkv\n"
     "                                  a video of [A, B) through ffmpeg, with the soundtrack of the same span\n"
