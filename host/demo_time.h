@@ -4,8 +4,7 @@
 
 namespace orvanth::host {
 
-// The unsigned 32-bit difference (right across the clock's wrap), converted to the nearest float, times 0.001f
-// in single precision.
+// The unsigned 32-bit difference (right across the clock's wrap), as the tools see a tick: demoTimeOfTick.
 float demoTimeAt(DWORD nowMs, DWORD startMs);
 
 // Demo time now: reads the clock afresh.

@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick libx11-dev
   ffmpeg gnuplot-nox
+  slurm-wlm munge parallel
   libfreetype-dev fonts-dejavu-core
 )
 export DEBIAN_FRONTEND=noninteractive

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "render/pipeline.h"
 #include "render/readback.h"
 #include "tests/support/paths.h"
+#include "tools/capture/png_image.h"
 #include "tools/common/child_process.h"
 
 namespace orvanth::test {
@@ -140,24 +142,7 @@ inline fs::path writeWavFixture(const fs::path& file, double seconds, int rate =
 }
 
 // A PNG file's pixels as RGBA, bottom row first like a GL read; nullopt when it does not decode.
-inline std::optional<PixelsRGBA8> readPng(const fs::path& file) {
-    FIBITMAP* loaded = FreeImage_Load(FIF_PNG, file.c_str(), 0);
-    if (loaded == nullptr) return std::nullopt;
-    FIBITMAP* image = FreeImage_ConvertTo32Bits(loaded);
-    FreeImage_Unload(loaded);
-    if (image == nullptr) return std::nullopt;
-    PixelsRGBA8 pixels;
-    pixels.width = static_cast<GLint>(FreeImage_GetWidth(image));
-    pixels.height = static_cast<GLint>(FreeImage_GetHeight(image));
-    for (int y = 0; y < pixels.height; ++y) {
-        const BYTE* line = FreeImage_GetScanLine(image, y);
-        for (int x = 0; x < pixels.width; ++x, line += 4) {
-            pixels.rgba.insert(pixels.rgba.end(), {line[FI_RGBA_RED], line[FI_RGBA_GREEN], line[FI_RGBA_BLUE], 255});
-        }
-    }
-    FreeImage_Unload(image);
-    return pixels;
-}
+inline std::optional<PixelsRGBA8> readPng(const fs::path& file) { return capture::readPng(file.string()); }
 
 // The largest difference of any colour channel (alpha is not compared: the files hold RGB).
 inline int largestDifference(const PixelsRGBA8& a, const PixelsRGBA8& b) {
@@ -195,6 +180,52 @@ struct InProcessFrames {
         return readFramebufferRGBA8(inputs.passes[kScenePass].framebuffer, kWidth, kHeight);
     }
 };
+
+// Runs a program from the ffmpeg package and returns its standard output.
+inline std::string runTool(const std::vector<std::string>& argv) {
+    const tools::ChildResult result = tools::RunChild(argv, "");
+    EXPECT_TRUE(result.started) << argv[0] << ": " << result.startError;
+    EXPECT_EQ(result.exitStatus, 0) << argv[0];
+    return result.output;
+}
+
+struct Stream {
+    std::string type;
+    int width = 0;
+    int height = 0;
+    int frames = 0;
+};
+
+// Every stream of the file, with the video frames counted by decoding them.
+inline std::vector<Stream> streamsOf(const fs::path& file) {
+    const std::string text = runTool({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                                      "stream=codec_type,width,height,nb_read_frames", "-of", "csv=p=0:nk=0",
+                                      file.string()});
+    std::vector<Stream> streams;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        Stream stream;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, ',');) {
+            const std::size_t equals = field.find('=');
+            const std::string key = field.substr(0, equals);
+            const std::string value = field.substr(equals + 1);
+            if (key == "codec_type") stream.type = value;
+            if (key == "width") stream.width = std::atoi(value.c_str());
+            if (key == "height") stream.height = std::atoi(value.c_str());
+            if (key == "nb_read_frames") stream.frames = std::atoi(value.c_str());
+        }
+        streams.push_back(stream);
+    }
+    return streams;
+}
+
+// The audio decoded to 8000 samples a second: its length in seconds, whatever the container keeps.
+inline double audioSeconds(const fs::path& file) {
+    const std::string pcm = runTool({"ffmpeg", "-v", "error", "-i", file.string(), "-map", "0:a", "-ac", "1", "-ar",
+                                     "8000", "-f", "s16le", "pipe:1"});
+    return static_cast<double>(pcm.size()) / 2.0 / 8000.0;
+}
 
 inline std::vector<std::string> filesIn(const fs::path& dir) {
     std::vector<std::string> names;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "animation/demo_tick.h"
+#include "host/demo_time.h"
 #include "tests/e2e/capture_e2e_support.h"
 #include "tests/support/gl_context.h"
 
@@ -31,7 +33,7 @@ TEST_F(CapturePictures, StillsEqualTheFramesRenderedInProcess) {
     ORVANTH_REQUIRE_GL();
     const InProcessFrames frames(strip);
     // The intro greeting, the faceted pair on its way, the sculpture in a beat phase.
-    for (const char* at : {"9", "40.5", "100.25"}) {
+    for (const auto& [at, tick] : {std::pair{"9", 9000u}, {"40.5", 40500u}, {"100.25", 100250u}}) {
         SCOPED_TRACE(at);
         const fs::path still = dir / (std::string("still_") + at + ".png");
         const RunResult run = runCapture(small({"--at", at, "--out", still.string(), "--strip", strip.string()}));
@@ -41,7 +43,33 @@ TEST_F(CapturePictures, StillsEqualTheFramesRenderedInProcess) {
         ASSERT_TRUE(written);
         EXPECT_EQ(written->width, kWidth);
         EXPECT_EQ(written->height, kHeight);
-        EXPECT_LE(largestDifference(*written, frames.picture(std::stof(at))), kTolerance);
+        EXPECT_LE(largestDifference(*written, frames.picture(demoTimeOfTick(tick))), kTolerance);
+    }
+}
+
+// The demo's time is a whole number of milliseconds times 0.001f, a hair past any key time: at its 46 000 ms
+// tick the camera has begun the cut that a time of exactly 46.0 would not show yet. A still and a sequence at
+// 46 s show what the demo shows.
+TEST_F(CapturePictures, AtACameraCutTheCaptureShowsWhatTheDemoShowsAtItsTick) {
+    ORVANTH_REQUIRE_GL();
+    const InProcessFrames frames(strip);
+    const float demoTime = host::demoTimeAt(1000u + 46000u, 1000u);
+    ASSERT_EQ(demoTime, 0x1.700002p+5f) << "one float step past 46";
+    const PixelsRGBA8 shown = frames.picture(demoTime);
+    ASSERT_GT(largestDifference(shown, frames.picture(46.0f)), 8) << "the cut must show in the picture";
+
+    const fs::path still = dir / "cut.png";
+    RunResult run = runCapture(small({"--at", "46", "--out", still.string(), "--strip", strip.string()}));
+    ASSERT_EQ(run.status, 0) << run.error;
+    const fs::path out = dir / "frames";
+    run = runCapture(small({"--from", "45.9", "--to", "46.05", "--fps", "10", "--out", out.string() + "/",
+                            "--strip", strip.string()}));
+    ASSERT_EQ(run.status, 0) << run.error;
+    for (const fs::path& file : {still, out / "frame_000460.png"}) {
+        SCOPED_TRACE(file.filename().string());
+        const auto written = readPng(file);
+        ASSERT_TRUE(written);
+        EXPECT_LE(largestDifference(*written, shown), kTolerance);
     }
 }
 

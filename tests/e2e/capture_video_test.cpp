@@ -17,52 +17,6 @@
 namespace orvanth::test {
 namespace {
 
-// Runs a program from the ffmpeg package and returns its standard output.
-std::string runTool(const std::vector<std::string>& argv) {
-    const tools::ChildResult result = tools::RunChild(argv, "");
-    EXPECT_TRUE(result.started) << argv[0] << ": " << result.startError;
-    EXPECT_EQ(result.exitStatus, 0) << argv[0];
-    return result.output;
-}
-
-struct Stream {
-    std::string type;
-    int width = 0;
-    int height = 0;
-    int frames = 0;
-};
-
-// Every stream of the file, with the video frames counted by decoding them.
-std::vector<Stream> streamsOf(const fs::path& file) {
-    const std::string text = runTool({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
-                                      "stream=codec_type,width,height,nb_read_frames", "-of", "csv=p=0:nk=0",
-                                      file.string()});
-    std::vector<Stream> streams;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        Stream stream;
-        std::istringstream fields(line);
-        for (std::string field; std::getline(fields, field, ',');) {
-            const std::size_t equals = field.find('=');
-            const std::string key = field.substr(0, equals);
-            const std::string value = field.substr(equals + 1);
-            if (key == "codec_type") stream.type = value;
-            if (key == "width") stream.width = std::atoi(value.c_str());
-            if (key == "height") stream.height = std::atoi(value.c_str());
-            if (key == "nb_read_frames") stream.frames = std::atoi(value.c_str());
-        }
-        streams.push_back(stream);
-    }
-    return streams;
-}
-
-// The audio decoded to 8000 samples a second: its length in seconds, whatever the container keeps.
-double audioSeconds(const fs::path& file) {
-    const std::string pcm = runTool({"ffmpeg", "-v", "error", "-i", file.string(), "-map", "0:a", "-ac", "1", "-ar",
-                                     "8000", "-f", "s16le", "pipe:1"});
-    return static_cast<double>(pcm.size()) / 2.0 / 8000.0;
-}
-
 // The first video frame decoded, as RGBA bottom row first like a GL read.
 PixelsRGBA8 firstFrame(const fs::path& file) {
     const std::string rgb = runTool({"ffmpeg", "-v", "error", "-i", file.string(), "-frames:v", "1", "-vf", "vflip",

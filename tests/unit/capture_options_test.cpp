@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,7 @@ namespace orvanth::capture {
 namespace {
 
 // Splits a command line at spaces (no quoting is needed by these cases).
-ParsedCommandLine parse(std::string_view line) {
+ParsedCommandLine parse(std::string_view line, const SoundtrackLength& soundtrackLength = {}) {
     static std::vector<std::string> storage;
     storage.clear();
     std::vector<std::string_view> args;
@@ -21,7 +22,7 @@ ParsedCommandLine parse(std::string_view line) {
         start = end + 1;
     }
     for (const std::string& arg : storage) args.push_back(arg);
-    return parseCommandLine(args);
+    return parseCommandLine(args, soundtrackLength);
 }
 
 TEST(CaptureOptions, EachKindOfOutputAndItsDefaults) {
@@ -108,6 +109,20 @@ TEST(CaptureOptions, BadCommandLinesAreRefusedWithOneLineThatSaysWhy) {
         {"--quiet=yes --at 1 --out a.png", "--quiet takes no value"},
         {"--strip= --at 1 --out a.png", "--strip needs a value that is not empty"},
         {"--from 0 --to 100000 --fps 240 --out f/", "1 to 10000000 can be made"},
+        {"--shard 3/3 --out f/", "--shard wants K/N, whole numbers with 0 <= K < N <= 100000 (such as 0/4), not '3/3'"},
+        {"--shard 1 --out f/", "--shard wants K/N"},
+        {"--shard -1/2 --out f/", "--shard wants K/N"},
+        {"--shard 0/0 --out f/", "--shard wants K/N"},
+        {"--shard 1/2x --out f/", "--shard wants K/N"},
+        {"--shard 0/100001 --out f/", "--shard wants K/N"},
+        {"--shard 1/2 --out clip.mp4", "a shard's frames go into a folder that all shards share: give --out DIR/"},
+        {"--shard 1/2 --at 3 --out a.png", "give --out DIR/"},
+        {"--shard 0/2 --bench 3", "--bench only measures and writes nothing: leave out --shard"},
+        {"--assemble f/ --out a.png", "--assemble makes a video: give --out FILE.mp4 or FILE.mkv"},
+        {"--assemble f/", "give --out FILE.mp4"},
+        {"--assemble f/ --size 64x36 --out v.mp4", "leave out --size"},
+        {"--assemble f/ --scene --out v.mp4", "leave out --scene"},
+        {"--assemble f/ --shard 0/2 --out v.mp4", "leave out --shard"},
     };
     for (const Case& c : cases) {
         const ParsedCommandLine parsed = parse(c.line);
@@ -116,6 +131,66 @@ TEST(CaptureOptions, BadCommandLinesAreRefusedWithOneLineThatSaysWhy) {
         EXPECT_NE(parsed.error.find(c.said), std::string::npos) << c.line << "\n  said: " << parsed.error;
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << c.line;
     }
+}
+
+TEST(CaptureOptions, ShardsAndAssembly) {
+    const auto shard = parse("--shard 2/4 --from 9 --to 10 --fps 10 --out f/");
+    ASSERT_TRUE(shard.options) << shard.error;
+    EXPECT_EQ(shard.options->mode, Mode::Sequence);
+    ASSERT_TRUE(shard.options->shard);
+    EXPECT_EQ(shard.options->shard->index, 2);
+    EXPECT_EQ(shard.options->shard->count, 4);
+    EXPECT_FALSE(parse("--from 9 --to 10 --out f/").options->shard);
+    EXPECT_TRUE(parse("--shard 0/1 --out f/").options) << "one shard is the whole span";
+
+    const auto assemble = parse("--assemble some/frames/ --from 9 --to 9.6 --fps 10 --out v.MKV --soundtrack m.wav");
+    ASSERT_TRUE(assemble.options) << assemble.error;
+    EXPECT_EQ(assemble.options->mode, Mode::Assemble);
+    EXPECT_EQ(assemble.options->frames, "some/frames/");
+    EXPECT_EQ(assemble.options->out, "v.MKV");
+    EXPECT_EQ(assemble.options->container, Container::Matroska);
+    EXPECT_EQ(assemble.options->schedule.count, 6);
+    EXPECT_EQ(assemble.options->schedule.firstIndex, 90);
+    EXPECT_EQ(assemble.options->soundtrack, "m.wav");
+}
+
+// The demo ends when its soundtrack does, so a span with no --to ends there; without a readable soundtrack, at
+// the script's last key.
+TEST(CaptureOptions, TheDefaultSpanEndsWithTheSoundtrack) {
+    std::vector<std::string> asked;
+    const auto length = [&](std::optional<double> seconds) {
+        return [&asked, seconds](const std::string& file) {
+            asked.push_back(file);
+            return seconds;
+        };
+    };
+    const auto video = parse("--out demo.mp4", length(264.0));
+    ASSERT_TRUE(video.options) << video.error;
+    EXPECT_EQ(video.options->schedule.to, 264.0);
+    EXPECT_EQ(video.options->schedule.count, 264 * 60);
+    EXPECT_EQ(asked, (std::vector<std::string>{"soundtrack.wav"}));
+
+    asked.clear();
+    const auto named = parse("--from 9 --fps 10 --out f/ --soundtrack music.wav", length(9.45));
+    ASSERT_TRUE(named.options) << named.error;
+    EXPECT_EQ(named.options->schedule.count, 5) << "9.0 to 9.4: the last frame starts before the end";
+    EXPECT_EQ(asked, (std::vector<std::string>{"music.wav"}));
+
+    EXPECT_EQ(parse("--assemble f/ --out v.mp4", length(200.5)).options->schedule.to, 200.5);
+    EXPECT_EQ(parse("--bench 4", length(264.0)).options->schedule.to, 264.0);
+    EXPECT_EQ(parse("--out f/", length(std::nullopt)).options->schedule.to, 290.0);
+
+    asked.clear();
+    EXPECT_EQ(parse("--to 10 --out f/", length(264.0)).options->schedule.to, 10.0);
+    EXPECT_TRUE(parse("--at 9 --out a.png", length(264.0)).options);
+    EXPECT_TRUE(asked.empty()) << "the soundtrack is read only when it decides the span";
+
+    const auto late = parse("--from 270 --out f/", length(264.0));
+    EXPECT_FALSE(late.options);
+    EXPECT_NE(late.error.find("the span 270 to 264 is empty or reversed: --to must come after --from (the demo "
+                              "ends at 264 s)"),
+              std::string::npos)
+        << late.error;
 }
 
 TEST(CaptureOptions, ShortestDecimalReadsBackAsTheSameNumber) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "animation/parameter_tracks.h"
+#include "host/demo_time.h"
 #include "tools/capture/capture_bench.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/frame_schedule.h"
@@ -10,21 +13,73 @@
 namespace orvanth::capture {
 namespace {
 
-TEST(FrameSchedule, TenthsOfASecondAreTheFloatsTheDecimalsName) {
-    const FrameSchedule schedule = makeSchedule(9.0, 10.0, 10);
-    const std::vector<float> expected{9.0f, 9.1f, 9.2f, 9.3f, 9.4f, 9.5f, 9.6f, 9.7f, 9.8f, 9.9f};
-    ASSERT_EQ(schedule.count, static_cast<std::int64_t>(expected.size()));
-    for (std::size_t n = 0; n < expected.size(); ++n) {
-        EXPECT_EQ(frameTime(schedule, static_cast<std::int64_t>(n)), expected[n]) << "frame " << n;
+// Frame n is due at from + n / fps; it is drawn at the demo's time for the whole millisecond at or before that.
+TEST(FrameSchedule, EachFrameHasTheMillisecondTickAtOrBeforeItsDueTime) {
+    struct Case {
+        double from;
+        int fps;
+        std::int64_t n;
+        std::uint32_t tick;
+    };
+    const Case cases[] = {
+        {9.0, 10, 3, 9300},      // 9.3 s, whichever way 9.3 rounds in double precision
+        {0.3, 10, 0, 300},       // 0.3 is a hair below 0.3 in double precision
+        {0.0, 60, 1, 16},        // 16.67 ms
+        {0.0, 60, 3, 50},        // exactly 50 ms
+        {0.0, 60, 59, 983},      // 983.3 ms
+        {8.0, 60, 1, 8016},
+        {0.1, 30, 1, 133},       // 133.3 ms
+        {1.0005, 10, 0, 1000},   // between two ticks: the earlier one
+        {46.0, 10, 0, 46000},
+        {263.9, 10, 0, 263900},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(frameTick(makeSchedule(c.from, c.from + 10.0, c.fps), c.n), c.tick)
+            << c.from << " + " << c.n << " / " << c.fps;
     }
+    EXPECT_EQ(tickAtOrBefore(46000.0), 46000u);
+    EXPECT_EQ(tickAtOrBefore(46000.0 - 1e-9), 46000u) << "a rounding hair below counts as the tick";
+    EXPECT_EQ(tickAtOrBefore(45999.99), 45999u);
 }
 
-TEST(FrameSchedule, SixtiethsAreRoundedOnceFromTheExactTime) {
-    // One frame at 60 fps is the float nearest 1/60, not 1/60 worked out in single precision and added up.
-    const FrameSchedule schedule = makeSchedule(8.0, 9.0, 60);
-    EXPECT_EQ(frameTime(schedule, 1), 8.016666f);
-    EXPECT_EQ(frameTime(schedule, 59), static_cast<float>(8.0 + 59.0 / 60.0));
-    EXPECT_EQ(frameTime(makeSchedule(0.0, 1.0, 60), 1), 0.016666668f);
+// The expected values are the single-precision products tick x 0.001f, worked out apart from this code. Several
+// are a float step away from the float nearest the decimal, and 46 s is one step past the camera cut's key.
+TEST(FrameSchedule, FrameTimesAreTheDemosTimeAtTheTick) {
+    struct Case {
+        double from;
+        int fps;
+        std::int64_t n;
+        float time;
+    };
+    const Case cases[] = {
+        {9.0, 10, 0, 9.0f},
+        {9.0, 10, 1, 0x1.233334p+3f},
+        {9.0, 10, 3, 0x1.29999ap+3f},
+        {0.0, 60, 59, 0x1.f74bc8p-1f},   // 0.983f is one step lower
+        {8.0, 60, 1, 0x1.008314p+3f},    // 8.016f is one step lower
+        {46.0, 10, 0, 0x1.700002p+5f},   // not 46.0f
+        {60.0, 30, 0, 0x1.e00002p+5f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(frameTime(makeSchedule(c.from, c.from + 1.0, c.fps), c.n), c.time)
+            << c.from << " + " << c.n << " / " << c.fps;
+    }
+    EXPECT_EQ(demoTimeAtOrBefore(46.0), 0x1.700002p+5f) << "a still at 46 s too";
+    EXPECT_EQ(demoTimeAtOrBefore(46.0009), 0x1.700002p+5f);
+}
+
+// What the demo shows at its 46 000 ms tick is what a capture at 46 s shows: the host and the tool reach the
+// time through the same conversion.
+TEST(FrameSchedule, TheCaptureAndTheDemoAgreeAtACameraCut) {
+    const float captured = frameTime(makeSchedule(46.0, 47.0, 60), 0);
+    EXPECT_EQ(captured, host::demoTimeAt(0xFFFFF000u + 46000u, 0xFFFFF000u)) << "even across the clock's wrap";
+    // The camera's position at 46 s (the shot's last key) and one step later (the next shot's first) differ: the
+    // captured time lies past 46 s, so its camera has left the old shot's position.
+    const auto cameraZ = [](float t) { return EvaluateTrack(kParameterTracks[0], t).values[2]; };
+    ASSERT_STREQ(kParameterTracks[0].name, "ro");
+    EXPECT_GT(captured, 46.0f);
+    EXPECT_EQ(cameraZ(46.0f), 29.44f);
+    EXPECT_LT(cameraZ(captured), 29.0f);
 }
 
 TEST(FrameSchedule, TheSpanHoldsItsStartButNotItsEnd) {
@@ -53,6 +108,7 @@ TEST(FrameSchedule, TheSpanHoldsItsStartButNotItsEnd) {
 TEST(FrameSchedule, FileNamesCountFramesOnTheFpsGrid) {
     const FrameSchedule schedule = makeSchedule(9.0, 10.0, 10);
     EXPECT_EQ(frameFileName(frameIndex(schedule, 0)), "frame_000090.png");
+    EXPECT_EQ(frameIndex(makeSchedule(9.05, 10.0, 10), 0), 91) << "a start half-way between frames: the later";
     EXPECT_EQ(frameFileName(frameIndex(schedule, 9)), "frame_000099.png");
     EXPECT_EQ(frameFileName(1234567), "frame_1234567.png");
 }
@@ -76,6 +132,31 @@ TEST(FrameSchedule, AResumedRunGoesOnWithTheSameTimesAndNames) {
                 ASSERT_EQ(frameTime(rest, n), frameTime(whole, k + n)) << "frame " << k + n;
             }
         }
+    }
+}
+
+// Shards split the frames by their number on the grid, so shards of a resumed span (a later --from) still take
+// the same frames, and every frame falls in exactly one shard.
+TEST(FrameShards, EveryFrameFallsInExactlyOneShardByItsNumberOnTheGrid) {
+    struct Case {
+        double from, to;
+        int fps, shards;
+    };
+    for (const Case& c : {Case{9.0, 9.6, 10, 3}, Case{0.0, 2.0, 60, 7}, Case{1.05, 3.0, 30, 4}, Case{5.0, 5.1, 10, 8}}) {
+        const FrameSchedule schedule = makeSchedule(c.from, c.to, c.fps);
+        std::vector<std::int64_t> share(static_cast<std::size_t>(c.shards), 0);
+        for (std::int64_t n = 0; n < schedule.count; ++n) {
+            int owners = 0;
+            for (int k = 0; k < c.shards; ++k) {
+                if (!inShard(schedule, Shard{k, c.shards}, n)) continue;
+                ++owners;
+                ++share[static_cast<std::size_t>(k)];
+                EXPECT_EQ(frameIndex(schedule, n) % c.shards, k);
+            }
+            EXPECT_EQ(owners, 1) << "frame " << n << " of " << c.from << " to " << c.to;
+        }
+        const auto [least, most] = std::minmax_element(share.begin(), share.end());
+        EXPECT_LE(*most - *least, 1) << "an even share for every shard";
     }
 }
 

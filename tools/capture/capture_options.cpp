@@ -17,19 +17,29 @@ constexpr double kMaxTime = 1'000'000.0;
 
 const char* const kUsage =
     "usage: orvanth-capture [options]\n"
-    "  --at T --out FILE.png           one still at demo time T (seconds)\n"
+    "  --at T --out FILE.png           one still at demo time T (seconds), as the demo shows it at the\n"
+    "                                  millisecond tick at or before T\n"
     "  [--from A] [--to B] --out DIR/  one PNG per frame of [A, B), named frame_NNNNNN.png\n"
     "  [--from A] [--to B] --out FILE.mp4|FILE.mkv\n"
     "                                  a video of [A, B) through ffmpeg, with the soundtrack of the same span\n"
+    "  --shard K/N [--from A] [--to B] --out DIR/\n"
+    "                                  of those frames only the ones whose number is K modulo N, skipping\n"
+    "                                  frames already in DIR: N machines with K = 0 .. N-1 share one folder\n"
+    "  --assemble DIR/ [--from A] [--to B] --out FILE.mp4|FILE.mkv\n"
+    "                                  a video of the span's frames in DIR (all must be there), with the\n"
+    "                                  soundtrack of the same span; draws nothing and needs no GL\n"
     "  --bench N [--at T | --from A --to B]\n"
     "                                  time N frames (at T, or spread over the span) and print the figures\n"
     "options:\n"
-    "  --fps F             frames a second, 1 to 240 (default 60); frame n is at A + n / F\n"
-    "  --from A, --to B    the span in seconds (default 0 to 290, the whole script)\n"
+    "  --fps F             frames a second, 1 to 240 (default 60); frame n is due at A + n / F and shows what\n"
+    "                      the demo shows at the millisecond tick at or before that\n"
+    "  --from A, --to B    the span in seconds (default 0 to where the demo ends: the end of the soundtrack,\n"
+    "                      264 s for ours; 290, the script's end, when the soundtrack cannot be read)\n"
     "  --size WxH          output size, 16 to 8192 a side (default 1280x720)\n"
     "  --scene             write the scene pass instead of the final picture\n"
     "  --strip FILE        the greetings strip (default: \"Texture_ShoutOut_Orvanth demo.png\" here)\n"
-    "  --soundtrack FILE   the soundtrack for a video (default: soundtrack.wav here)\n"
+    "  --soundtrack FILE   the soundtrack: a video carries it, and its end ends the default span\n"
+    "                      (default: soundtrack.wav here)\n"
     "  --quiet             no progress line and no summary\n"
     "exit status: 0 done, 1 no usable GL, 2 bad command line or output, 3 writing failed, 130 interrupted\n";
 
@@ -59,15 +69,26 @@ std::optional<int> parseWhole(std::string_view text) {
 struct Given {
     std::optional<double> at, from, to;
     std::optional<int> fps, bench;
-    std::optional<std::string> out, size, strip, soundtrack;
+    std::optional<std::string> out, size, strip, soundtrack, shard, assemble;
     bool scene = false;
     bool quiet = false;
 };
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// "K/N" with 0 <= K < N.
+std::optional<Shard> parseShard(std::string_view text) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    const auto index = parseWhole(text.substr(0, slash));
+    const auto count = parseWhole(text.substr(slash + 1));
+    if (!index || !count || *count < 1 || *count > kMaxShards || *index < 0 || *index >= *count) return std::nullopt;
+    return Shard{*index, *count};
+}
+
 // Every rule that ties the options together; `error` says the first one broken.
-std::optional<CaptureOptions> settle(const Given& given, std::string& error) {
+std::optional<CaptureOptions> settle(const Given& given, const SoundtrackLength& soundtrackLength,
+                                     std::string& error) {
     CaptureOptions options;
     options.scene = given.scene;
     options.quiet = given.quiet;
@@ -113,13 +134,19 @@ std::optional<CaptureOptions> settle(const Given& given, std::string& error) {
         error = "--at makes one still and --from/--to a span: give one or the other";
         return std::nullopt;
     }
-    const double from = given.from.value_or(0.0);
-    const double to = given.to.value_or(kScriptEnd);
-    options.schedule = makeSchedule(from, to, fps);
     const bool needsSpan = !given.at;
+    const double from = given.from.value_or(0.0);
+    double to = kScriptEnd;
+    if (given.to) {
+        to = *given.to;
+    } else if (needsSpan && soundtrackLength) {
+        to = soundtrackLength(options.soundtrack).value_or(kScriptEnd);
+    }
+    options.schedule = makeSchedule(from, to, fps);
     if (needsSpan && !(to > from)) {
         error = "the span " + shortestDecimal(from) + " to " + shortestDecimal(to) +
-                " is empty or reversed: --to must come after --from";
+                " is empty or reversed: --to must come after --from" +
+                (given.to ? "" : " (the demo ends at " + shortestDecimal(to) + " s)");
         return std::nullopt;
     }
     if (needsSpan && (options.schedule.count < 1 || options.schedule.count > kMaxFrames)) {
@@ -128,9 +155,42 @@ std::optional<CaptureOptions> settle(const Given& given, std::string& error) {
         return std::nullopt;
     }
 
+    if (given.assemble) {
+        for (const auto& [name, present] :
+             {std::pair{"--at", given.at.has_value()}, {"--size", given.size.has_value()},
+              {"--strip", given.strip.has_value()}, {"--scene", given.scene}, {"--bench", given.bench.has_value()},
+              {"--shard", given.shard.has_value()}}) {
+            if (present) {
+                error = std::string("--assemble only encodes frames already made, at their size: leave out ") + name;
+                return std::nullopt;
+            }
+        }
+        options.mode = Mode::Assemble;
+        options.frames = *given.assemble;
+        options.out = given.out.value_or("");
+        if (endsWithIgnoringCase(options.out, ".mp4")) {
+            options.container = Container::Mp4;
+        } else if (endsWithIgnoringCase(options.out, ".mkv")) {
+            options.container = Container::Matroska;
+        } else {
+            error = "--assemble makes a video: give --out FILE.mp4 or FILE.mkv";
+            return std::nullopt;
+        }
+        return options;
+    }
+
+    if (given.shard) {
+        options.shard = parseShard(*given.shard);
+        if (!options.shard) {
+            error = "--shard wants K/N, whole numbers with 0 <= K < N <= 100000 (such as 0/4), not " +
+                    quoted(*given.shard);
+            return std::nullopt;
+        }
+    }
+
     if (given.bench) {
-        if (given.out) {
-            error = "--bench only measures and writes nothing: leave out --out";
+        if (given.out || options.shard) {
+            error = std::string("--bench only measures and writes nothing: leave out ") + (given.out ? "--out" : "--shard");
             return std::nullopt;
         }
         if (*given.bench < 1 || *given.bench > kMaxBenchFrames) {
@@ -175,6 +235,10 @@ std::optional<CaptureOptions> settle(const Given& given, std::string& error) {
         error = "--at makes one still: give --out FILE.png";
         return std::nullopt;
     }
+    if (options.shard && options.mode != Mode::Sequence) {
+        error = "a shard's frames go into a folder that all shards share: give --out DIR/";
+        return std::nullopt;
+    }
     if (options.mode == Mode::Video && (options.width % 2 != 0 || options.height % 2 != 0)) {
         error = "a video needs an even width and height, not " + std::to_string(options.width) + "x" +
                 std::to_string(options.height);
@@ -193,7 +257,8 @@ std::string shortestDecimal(double value) {
 
 const char* usageText() { return kUsage; }
 
-ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
+ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args,
+                                   const SoundtrackLength& soundtrackLength) {
     ParsedCommandLine parsed;
     Given given;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -264,6 +329,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
             ok = text(given.strip);
         } else if (name == "--soundtrack") {
             ok = text(given.soundtrack);
+        } else if (name == "--shard") {
+            ok = text(given.shard);
+        } else if (name == "--assemble") {
+            ok = text(given.assemble);
         } else if (name == "--scene") {
             ok = flag(given.scene);
         } else if (name == "--quiet") {
@@ -273,7 +342,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
         }
         if (!ok) return parsed;
     }
-    parsed.options = settle(given, parsed.error);
+    parsed.options = settle(given, soundtrackLength, parsed.error);
     return parsed;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of orvanth-capture, read into a plain record. Reading it touches neither the GL nor the disk,
 // so every rule here can be checked without either.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,7 @@
 namespace orvanth::capture {
 
 inline constexpr const char* kDefaultSoundtrack = "soundtrack.wav";
-inline constexpr double kScriptEnd = 290.0;  // the last key of the script
+inline constexpr double kScriptEnd = 290.0;  // the last key of the script: the end without a soundtrack
 inline constexpr int kDefaultWidth = 1280;
 inline constexpr int kDefaultHeight = 720;
 inline constexpr int kDefaultFps = 60;
@@ -19,12 +20,14 @@ inline constexpr int kMinSide = 16;
 inline constexpr int kMaxSide = 8192;
 inline constexpr int kMaxFps = 240;
 inline constexpr int kMaxBenchFrames = 100000;
+inline constexpr int kMaxShards = 100000;
 
 enum class Mode {
     Still,     // --at T --out FILE.png
     Sequence,  // --out DIR/: one numbered PNG per frame of the span
     Video,     // --out FILE.mp4 or FILE.mkv, through ffmpeg
     Bench,     // --bench N: timings only, nothing written
+    Assemble,  // --assemble DIR/ --out FILE.mp4 or FILE.mkv: a finished sequence into a video, no GL
 };
 
 enum class Container { Mp4, Matroska };
@@ -33,7 +36,9 @@ struct CaptureOptions {
     Mode mode = Mode::Still;
     double at = 0.0;         // Still, and Bench when given --at
     bool benchAtOneTime = false;
-    FrameSchedule schedule;  // Sequence, Video, and Bench over a span
+    FrameSchedule schedule;  // Sequence, Video, Assemble, and Bench over a span
+    std::optional<Shard> shard;  // Sequence: draw only this shard's frames, skipping those already there
+    std::string frames;          // Assemble: the folder of the sequence
     int width = kDefaultWidth;
     int height = kDefaultHeight;
     std::string out;  // the file, or the folder (with its trailing '/')
@@ -53,7 +58,13 @@ struct ParsedCommandLine {
     std::string error;                      // one line, when neither is set
 };
 
-ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args);
+// The length in seconds of a soundtrack file, or nothing when it cannot be read.
+using SoundtrackLength = std::function<std::optional<double>(const std::string& file)>;
+
+// A span with no --to ends where the demo ends: with the soundtrack, when `soundtrackLength` reads it, otherwise
+// at the script's end. Only the given function touches the disk.
+ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args,
+                                   const SoundtrackLength& soundtrackLength = {});
 
 // The usage text, several lines ending in a line end.
 const char* usageText();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "tools/capture/frame_folder.h"
 #include "tools/capture/interruption.h"
 #include "tools/capture/png_image.h"
 #include "tools/capture/progress_line.h"
@@ -22,22 +23,33 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 using FrameWriter = std::function<bool(const PixelsRGBA8& picture, std::int64_t n, std::string& error)>;
 
 struct SpanResult {
-    std::int64_t written = 0;  // frames 0 .. written - 1 are out
+    std::int64_t written = 0;  // frames drawn and written
+    std::int64_t next = 0;     // the first frame of the span not done, when interrupted
     int status = kExitDone;
     std::string error;  // why a write failed
 };
 
-// Draws, reads back and writes the frames of the span in order, with the progress line, until the last one, a
-// failed write or an interruption. The frame being drawn when a signal comes is still written.
-SpanResult runSpan(const CaptureOptions& options, const CaptureRenderer& renderer, const FrameWriter& write) {
+// Which frames of the span to draw; all of them when empty.
+using FrameFilter = std::function<bool(std::int64_t n)>;
+
+// Draws, reads back and writes the wanted frames of the span in order, with the progress line, until the last
+// one, a failed write or an interruption. The frame being drawn when a signal comes is still written.
+SpanResult runSpan(const CaptureOptions& options, const CaptureRenderer& renderer, const FrameWriter& write,
+                   const FrameFilter& wanted = {}) {
     const FrameSchedule& schedule = options.schedule;
+    std::int64_t toDraw = schedule.count;
+    if (wanted) {
+        toDraw = 0;
+        for (std::int64_t n = 0; n < schedule.count; ++n) toDraw += wanted(n) ? 1 : 0;
+    }
     SpanResult result;
-    ProgressLine progress(schedule.count, options.quiet);
+    ProgressLine progress(toDraw, options.quiet);
     double drawing = 0.0;
     double writing = 0.0;
     const Clock::time_point start = Clock::now();
     progress.update(0);
-    for (std::int64_t n = 0; n < schedule.count; ++n) {
+    for (std::int64_t n = 0; n < schedule.count; ++n, result.next = n) {
+        if (wanted && !wanted(n)) continue;
         if (interruptingSignal() != 0) break;
         const Clock::time_point drawStart = Clock::now();
         drawFrame(renderer, frameTime(schedule, n));
@@ -50,15 +62,15 @@ SpanResult runSpan(const CaptureOptions& options, const CaptureRenderer& rendere
             return result;
         }
         writing += secondsSince(writeStart);
-        result.written = n + 1;
+        result.written += 1;
         progress.update(result.written);
     }
     progress.finish();
-    if (result.written < schedule.count) {
+    if (result.written < toDraw) {
         result.status = 128 + interruptingSignal();
         return result;
     }
-    if (!options.quiet) {
+    if (!options.quiet && result.written > 0) {
         const double total = secondsSince(start);
         std::fprintf(stderr,
                      "orvanth-capture: %lld frames in %.1f s (%.2f fps); drawing and reading back %.1f s, "
@@ -69,14 +81,31 @@ SpanResult runSpan(const CaptureOptions& options, const CaptureRenderer& rendere
     return result;
 }
 
-std::string resumeHint(const CaptureOptions& options, std::int64_t written) {
-    return "resume with --from " + shortestDecimal(frameTimeExact(options.schedule, written));
+// Starts ffmpeg on a video of the span; says why not on stderr.
+int startVideoOf(const CaptureOptions& options, int width, int height, bool withSoundtrack, VideoPipe& video) {
+    VideoSettings settings{options.out, options.container, width, height, options.schedule.fps,
+                           options.schedule.from, options.schedule.to - options.schedule.from, std::nullopt};
+    if (withSoundtrack) settings.soundtrack = options.soundtrack;
+    std::string error;
+    switch (startVideo(settings, video, error)) {
+        case VideoStart::Started: return kExitDone;
+        case VideoStart::FfmpegMissing:
+            std::fprintf(stderr, "orvanth-capture: ffmpeg is needed for a video (sudo apt-get install ffmpeg)\n");
+            return kExitBadInput;
+        case VideoStart::Failed: std::fprintf(stderr, "orvanth-capture: %s\n", error.c_str()); return kExitWriteFailed;
+    }
+    return kExitWriteFailed;
+}
+
+std::string resumeHint(const CaptureOptions& options, std::int64_t next) {
+    if (options.shard) return "run the same command again: it skips the frames already there";
+    return "resume with --from " + shortestDecimal(frameTimeExact(options.schedule, next));
 }
 
 }  // namespace
 
 int captureStill(const CaptureOptions& options, const CaptureRenderer& renderer) {
-    drawFrame(renderer, static_cast<float>(options.at));
+    drawFrame(renderer, demoTimeAtOrBefore(options.at));
     std::string error;
     if (!writePng(options.out, readPicture(renderer), error)) {
         std::fprintf(stderr, "orvanth-capture: %s\n", error.c_str());
@@ -86,45 +115,68 @@ int captureStill(const CaptureOptions& options, const CaptureRenderer& renderer)
 }
 
 int captureSequence(const CaptureOptions& options, const CaptureRenderer& renderer) {
-    const std::filesystem::path folder(options.out);
-    // A run killed while writing a frame left its temporary; this run writes that frame again.
+    const auto pathOf = [&](std::int64_t n) { return framePath(options.out, options.schedule, n); };
+    const auto ours = [&](std::int64_t n) { return !options.shard || inShard(options.schedule, *options.shard, n); };
+    // A run killed while writing a frame left its temporary; this run writes that frame again. Only this run's
+    // own frames are looked at, so shards sharing the folder leave each other's work alone.
     discardLeftoverTemporaries(options.out, [&](const std::string& name) {
         for (std::int64_t n = 0; n < options.schedule.count; ++n) {
-            if (name == frameFileName(frameIndex(options.schedule, n))) return true;
+            if (ours(n) && name == frameFileName(frameIndex(options.schedule, n))) return true;
         }
         return false;
     });
-    const SpanResult result = runSpan(options, renderer, [&](const PixelsRGBA8& picture, std::int64_t n, std::string& error) {
-        return writePng((folder / frameFileName(frameIndex(options.schedule, n))).string(), picture, error);
-    });
-    if (result.status == kExitDone) return result.status;
+    // A shard leaves out the other shards' frames and those a run before it wrote whole at this size, so a
+    // repeated or restarted shard does no work twice.
+    FrameFilter wanted;
+    std::int64_t alreadyThere = 0;
+    if (options.shard) {
+        const PngSize size{options.width, options.height};
+        wanted = [&options, pathOf, size](std::int64_t n) {
+            return inShard(options.schedule, *options.shard, n) && wholePngSize(pathOf(n)) != size;
+        };
+        for (std::int64_t n = 0; n < options.schedule.count; ++n) {
+            if (inShard(options.schedule, *options.shard, n) && !wanted(n)) ++alreadyThere;
+        }
+    }
+    const SpanResult result = runSpan(
+        options, renderer,
+        [&](const PixelsRGBA8& picture, std::int64_t n, std::string& error) {
+            return writePng(pathOf(n), picture, error);
+        },
+        wanted);
+    if (result.status == kExitDone) {
+        if (options.shard && !options.quiet) {
+            std::fprintf(stderr, "orvanth-capture: shard %d/%d: %lld frames drawn, %lld already there\n",
+                         options.shard->index, options.shard->count, static_cast<long long>(result.written),
+                         static_cast<long long>(alreadyThere));
+        }
+        return result.status;
+    }
     // A failed write (a full disk, say) keeps the frames made before it, as an interruption does.
     const std::string what = result.status == kExitWriteFailed ? result.error : "interrupted";
-    const std::int64_t first = frameIndex(options.schedule, 0);
     if (result.written == 0) {
         std::fprintf(stderr, "orvanth-capture: %s%s\n", what.c_str(),
                      result.status > 128 ? " before the first frame; nothing was written" : "");
+    } else if (options.shard) {
+        std::fprintf(stderr, "orvanth-capture: %s; %lld frames of shard %d/%d are in %s; %s\n", what.c_str(),
+                     static_cast<long long>(result.written), options.shard->index, options.shard->count,
+                     options.out.c_str(), resumeHint(options, result.next).c_str());
     } else {
+        const std::int64_t first = frameIndex(options.schedule, 0);
         std::fprintf(stderr, "orvanth-capture: %s; %s to %s are in %s; %s\n", what.c_str(),
                      frameFileName(first).c_str(), frameFileName(first + result.written - 1).c_str(),
-                     options.out.c_str(), resumeHint(options, result.written).c_str());
+                     options.out.c_str(), resumeHint(options, result.next).c_str());
     }
     return result.status;
 }
 
 int captureVideo(const CaptureOptions& options, const CaptureRenderer& renderer, bool withSoundtrack) {
-    VideoSettings settings{options.out, options.container, options.width, options.height, options.schedule.fps,
-                           options.schedule.from, options.schedule.to - options.schedule.from, std::nullopt};
-    if (withSoundtrack) settings.soundtrack = options.soundtrack;
     VideoPipe video;
-    std::string error;
-    switch (startVideo(settings, video, error)) {
-        case VideoStart::Started: break;
-        case VideoStart::FfmpegMissing:
-            std::fprintf(stderr, "orvanth-capture: ffmpeg is needed for a video (sudo apt-get install ffmpeg)\n");
-            return kExitBadInput;
-        case VideoStart::Failed: std::fprintf(stderr, "orvanth-capture: %s\n", error.c_str()); return kExitWriteFailed;
+    if (const int status = startVideoOf(options, options.width, options.height, withSoundtrack, video);
+        status != kExitDone) {
+        return status;
     }
+    std::string error;
     const SpanResult result = runSpan(options, renderer, [&](const PixelsRGBA8& picture, std::int64_t, std::string& why) {
         if (sendFrame(video, picture)) return true;
         why = "ffmpeg stopped taking frames";
@@ -150,9 +202,65 @@ int captureVideo(const CaptureOptions& options, const CaptureRenderer& renderer,
     if (result.status > 128) {
         std::fprintf(stderr, "orvanth-capture: interrupted; %s holds %lld frames from %s s; %s and a new --out\n",
                      options.out.c_str(), static_cast<long long>(result.written),
-                     shortestDecimal(options.schedule.from).c_str(), resumeHint(options, result.written).c_str());
+                     shortestDecimal(options.schedule.from).c_str(), resumeHint(options, result.next).c_str());
     }
     return result.status;
+}
+
+int assembleVideo(const CaptureOptions& options, bool withSoundtrack) {
+    const FrameFolderCheck check = checkFrameFolder(options.frames, options.schedule);
+    if (!check.error.empty()) {
+        std::fprintf(stderr, "orvanth-capture: %s\n", check.error.c_str());
+        return kExitBadInput;
+    }
+    if (check.size->width % 2 != 0 || check.size->height % 2 != 0) {
+        std::fprintf(stderr, "orvanth-capture: a video needs an even width and height; the frames in %s are %dx%d\n",
+                     options.frames.c_str(), check.size->width, check.size->height);
+        return kExitBadInput;
+    }
+    VideoPipe video;
+    if (const int status = startVideoOf(options, check.size->width, check.size->height, withSoundtrack, video);
+        status != kExitDone) {
+        return status;
+    }
+    const Clock::time_point start = Clock::now();
+    ProgressLine progress(options.schedule.count, options.quiet);
+    for (std::int64_t n = 0; n < options.schedule.count; ++n) {
+        const std::string path = framePath(options.frames, options.schedule, n);
+        const std::optional<PixelsRGBA8> picture = readPng(path);
+        const bool sent = picture && picture->width == check.size->width &&
+                          picture->height == check.size->height && sendFrame(video, *picture);
+        if (!sent || interruptingSignal() != 0) {
+            progress.finish();
+            abandonVideo(video);
+            if (interruptingSignal() != 0) {
+                std::fprintf(stderr, "orvanth-capture: interrupted; %s was not written\n", options.out.c_str());
+                return 128 + interruptingSignal();
+            }
+            if (picture) {
+                std::fprintf(stderr, "orvanth-capture: ffmpeg stopped taking frames; %s was not written\n",
+                             options.out.c_str());
+                return kExitWriteFailed;
+            }
+            std::fprintf(stderr, "orvanth-capture: %s does not decode as a PNG of the other frames' size\n",
+                         path.c_str());
+            return kExitBadInput;
+        }
+        progress.update(n + 1);
+    }
+    progress.finish();
+    std::string error;
+    if (!finishVideo(video, error)) {
+        std::fprintf(stderr, "orvanth-capture: %s\n", error.c_str());
+        return kExitWriteFailed;
+    }
+    if (!options.quiet) {
+        const double total = secondsSince(start);
+        std::fprintf(stderr, "orvanth-capture: %lld frames assembled into %s in %.1f s (%.1f ms a frame)\n",
+                     static_cast<long long>(options.schedule.count), options.out.c_str(), total,
+                     1000.0 * total / static_cast<double>(options.schedule.count));
+    }
+    return kExitDone;
 }
 
 }  // namespace orvanth::capture

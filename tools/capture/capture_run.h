@@ -1,5 +1,5 @@
 #pragma once
-// The three kinds of capture, once the command line is checked and the renderer is built.
+// The kinds of capture, once the command line is checked and the renderer is built.
 #include "tools/capture/capture_options.h"
 #include "tools/capture/capture_renderer.h"
 
@@ -15,5 +15,9 @@ inline constexpr int kExitWriteFailed = 3;
 int captureStill(const CaptureOptions& options, const CaptureRenderer& renderer);
 int captureSequence(const CaptureOptions& options, const CaptureRenderer& renderer);
 int captureVideo(const CaptureOptions& options, const CaptureRenderer& renderer, bool withSoundtrack);
+
+// --assemble: every frame of the span must be in the folder whole; they go through ffmpeg as a video capture's
+// frames do. Needs no GL.
+int assembleVideo(const CaptureOptions& options, bool withSoundtrack);
 
 }  // namespace orvanth::capture

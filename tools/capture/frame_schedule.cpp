@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "animation/demo_tick.h"
+
 namespace orvanth::capture {
 
 FrameSchedule makeSchedule(double from, double to, int fps) {
@@ -20,8 +22,21 @@ double frameTimeExact(const FrameSchedule& schedule, std::int64_t n) {
     return schedule.from + static_cast<double>(n) / schedule.fps;
 }
 
-float frameTime(const FrameSchedule& schedule, std::int64_t n) {
-    return static_cast<float>(frameTimeExact(schedule, n));
+std::uint32_t tickAtOrBefore(double milliseconds) {
+    return static_cast<std::uint32_t>(std::floor(milliseconds + 1e-6));
+}
+
+float demoTimeAtOrBefore(double seconds) { return demoTimeOfTick(tickAtOrBefore(seconds * 1000.0)); }
+
+std::uint32_t frameTick(const FrameSchedule& schedule, std::int64_t n) {
+    // The offset n / fps in milliseconds is exact whenever the fps divides 1000 n.
+    return tickAtOrBefore(schedule.from * 1000.0 + static_cast<double>(n) * 1000.0 / schedule.fps);
+}
+
+float frameTime(const FrameSchedule& schedule, std::int64_t n) { return demoTimeOfTick(frameTick(schedule, n)); }
+
+bool inShard(const FrameSchedule& schedule, const Shard& shard, std::int64_t n) {
+    return frameIndex(schedule, n) % shard.count == shard.index;
 }
 
 std::int64_t frameIndex(const FrameSchedule& schedule, std::int64_t n) { return schedule.firstIndex + n; }

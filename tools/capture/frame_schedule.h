@@ -1,6 +1,7 @@
 #pragma once
-// Which frames a span makes and the exact demo time of each: frame n of [from, to) at fps frames a second is at
-// from + n / fps, for n = 0 up to but not including (to - from) * fps.
+// Which frames a span makes and the demo time of each: frame n of [from, to) at fps frames a second is due at
+// from + n / fps, for n = 0 up to but not including (to - from) * fps, and is drawn at the demo time of the
+// millisecond tick at or before that, as the demo would see it.
 #include <cstdint>
 #include <string>
 
@@ -18,9 +19,27 @@ struct FrameSchedule {
 // that number, so decimal spans such as 0.1 to 0.4 at 10 fps give the 3 frames they say.
 FrameSchedule makeSchedule(double from, double to, int fps);
 
-// Frame n's time, worked out in double precision and rounded once to the float every pass sees.
+// Frame n's due time, worked out in double precision.
 double frameTimeExact(const FrameSchedule& schedule, std::int64_t n);
+
+// The whole millisecond at or before `milliseconds`; a time within a millionth of a millisecond of a whole one
+// counts as that one, so a decimal such as 9.3 s gives 9300 however its double rounds.
+std::uint32_t tickAtOrBefore(double milliseconds);
+
+// What the demo shows for a time in seconds (a still's --at): the demo time of the tick at or before it.
+float demoTimeAtOrBefore(double seconds);
+
+// Frame n's tick, and the demo time every pass of the frame sees: the demo's own conversion of that tick.
+std::uint32_t frameTick(const FrameSchedule& schedule, std::int64_t n);
 float frameTime(const FrameSchedule& schedule, std::int64_t n);
+
+// Which of the span's frames a shard draws: those whose number on the fps grid is `index` modulo `count`, so
+// every shard gets an even share of the cheap and the costly parts of the script.
+struct Shard {
+    int index = 0;
+    int count = 1;
+};
+bool inShard(const FrameSchedule& schedule, const Shard& shard, std::int64_t n);
 
 // File names carry the frame's number on the fps grid (from * fps rounded, plus n), so a run resumed with
 // --from at the time where another stopped goes on with the next names.

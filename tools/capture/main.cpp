@@ -15,6 +15,7 @@
 #include "tools/capture/capture_renderer.h"
 #include "tools/capture/capture_run.h"
 #include "tools/capture/interruption.h"
+#include "tools/capture/soundtrack_length.h"
 #include "tools/common/child_process.h"
 #include "tools/common/offscreen_context.h"
 
@@ -52,7 +53,7 @@ std::string checkOutput(const CaptureOptions& options) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    const ParsedCommandLine parsed = parseCommandLine(args);
+    const ParsedCommandLine parsed = parseCommandLine(args, soundtrackSeconds);
     if (parsed.help) {
         std::fputs(usageText(), stdout);
         return kExitDone;
@@ -64,17 +65,26 @@ int main(int argc, char** argv) {
     if (options.mode != Mode::Bench) {
         if (const std::string error = checkOutput(options); !error.empty()) return fail(kExitBadInput, error);
     }
-    if (options.mode == Mode::Video && !orvanth::tools::isOnPath("ffmpeg")) {
+    const bool video = options.mode == Mode::Video || options.mode == Mode::Assemble;
+    if (options.mode == Mode::Assemble && !fs::is_directory(options.frames)) {
+        return fail(kExitBadInput, "the frames folder " + options.frames + " is not a folder that exists");
+    }
+    if (video && !orvanth::tools::isOnPath("ffmpeg")) {
         return fail(kExitBadInput, "ffmpeg is needed for a video (sudo apt-get install ffmpeg)");
     }
     if (options.stripNamed && !readable(options.strip)) {
         return fail(kExitBadInput, "cannot read the strip " + options.strip);
     }
-    bool withSoundtrack = options.mode == Mode::Video;
+    bool withSoundtrack = video;
     if (withSoundtrack && !readable(options.soundtrack)) {
         if (options.soundtrackNamed) return fail(kExitBadInput, "cannot read the soundtrack " + options.soundtrack);
         warn("no " + options.soundtrack + " in the working folder: the video has no sound (--soundtrack FILE)");
         withSoundtrack = false;
+    }
+
+    if (options.mode == Mode::Assemble) {
+        watchForInterruption();
+        return assembleVideo(options, withSoundtrack);
     }
 
     std::string error;
@@ -97,6 +107,7 @@ int main(int argc, char** argv) {
         case Mode::Sequence: return captureSequence(options, *renderer);
         case Mode::Video: return captureVideo(options, *renderer, withSoundtrack);
         case Mode::Bench: return runBench(options, *renderer);
+        case Mode::Assemble: break;
     }
     return kExitDone;
 }
