@@ -72,6 +72,7 @@ std::string stillName(double t) {
 // A save the viewer has rebuilt from and not yet shown: said once the new picture is on screen.
 struct PendingReload {
     std::string files;
+    std::string texts;  // the labels of the texts built again
     double savedAt = 0.0;       // wall clock, from the file's modification time
     double rebuildSeconds = 0.0;
 };
@@ -222,6 +223,9 @@ void Viewer::pollShaders() {
         reload.files += (reload.files.empty() ? "" : ", ") + table_.files[file];
         reload.savedAt = std::max(reload.savedAt, folder_->modifiedAt(file));
     }
+    for (int text = 0; text < kTextCount; ++text) {
+        if (changed[text]) reload.texts += (reload.texts.empty() ? "the " : ", the ") + std::string(table_.labels[text]);
+    }
     const double start = steadySeconds();
     rebuild(changed);
     reload.rebuildSeconds = steadySeconds() - start;
@@ -261,9 +265,9 @@ void Viewer::drawAndPresent() {
     needsDraw_ = false;
     if (reload_) {
         char line[512];
-        std::snprintf(line, sizeof line, "%s: rebuilt in %.3f s, new picture %.3f s after the save%s",
-                      reload_->files.c_str(), reload_->rebuildSeconds, wallSeconds() - reload_->savedAt,
-                      shaders_.anyFailed() ? " (a shader error remains)" : "");
+        std::snprintf(line, sizeof line, "%s changed: built %s again in %.3f s; new picture %.3f s after the save%s",
+                      reload_->files.c_str(), reload_->texts.c_str(), reload_->rebuildSeconds,
+                      wallSeconds() - reload_->savedAt, shaders_.anyFailed() ? " (with a shader error)" : "");
         say(line);
         reload_.reset();
     }
