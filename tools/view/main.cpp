@@ -332,6 +332,10 @@ int main(int argc, char** argv) {
         return fail(kExitBadInput, "--shaders " + options.shaderDir + " is not a folder");
     }
 
+    // Without a reachable display SDL falls back on drivers that show nothing (offscreen, dummy); only drivers
+    // that put a picture on a screen are tried, and Wayland only where a compositor is named, as probing it with
+    // none prints a complaint. SDL_VIDEODRIVER, when set, still wins.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("WAYLAND_DISPLAY") != nullptr ? "x11,wayland,kmsdrm" : "x11,kmsdrm");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return fail(kExitNoGl, std::string("no display: there is no screen to open the viewer's window on (") +
                                    SDL_GetError() + ")");
