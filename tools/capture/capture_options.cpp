@@ -185,12 +185,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
     ParsedCommandLine parsed;
     Given given;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view name = args[i];
-        std::optional<std::string_view> value;
-        if (const std::size_t equals = name.find('='); name.starts_with("--") && equals != std::string_view::npos) {
-            value = name.substr(equals + 1);
-            name = name.substr(0, equals);
-        }
+        auto [name, value] = tools::splitOption(args[i]);
         const auto flag = [&](bool& target) {
             if (value) {
                 parsed.error = std::string(name) + " takes no value";

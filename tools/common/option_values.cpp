@@ -28,6 +28,12 @@ std::optional<PictureSize> parseSize(std::string_view text) {
     return PictureSize{*width, *height};
 }
 
+OptionWord splitOption(std::string_view word) {
+    const std::size_t equals = word.find('=');
+    if (!word.starts_with("--") || equals == std::string_view::npos) return {word, std::nullopt};
+    return {word.substr(0, equals), word.substr(equals + 1)};
+}
+
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 }  // namespace orvanth::tools

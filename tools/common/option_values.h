@@ -6,6 +6,20 @@
 
 namespace orvanth::tools {
 
+// What the tools' time and size options share: the script's last key, the default picture and the sides allowed.
+inline constexpr double kScriptEnd = 290.0;
+inline constexpr int kDefaultWidth = 1280;
+inline constexpr int kDefaultHeight = 720;
+inline constexpr int kMinSide = 16;
+inline constexpr int kMaxSide = 8192;
+
+// One word of a command line as an option: "--name=value" gives both, any other word only a name.
+struct OptionWord {
+    std::string_view name;
+    std::optional<std::string_view> value;
+};
+OptionWord splitOption(std::string_view word);
+
 // A finite decimal number ("9.3", "1e2"); nullopt for anything else, trailing text included.
 std::optional<double> parseNumber(std::string_view text);
 

@@ -42,12 +42,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
     options.strip = kShoutOutStripFile;
     options.soundtrack = "soundtrack.wav";
     for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view name = args[i];
-        std::optional<std::string_view> value;
-        if (const std::size_t equals = name.find('='); name.starts_with("--") && equals != std::string_view::npos) {
-            value = name.substr(equals + 1);
-            name = name.substr(0, equals);
-        }
+        auto [name, value] = tools::splitOption(args[i]);
         const auto fail = [&](std::string line) {
             parsed.error = std::move(line);
             return parsed;

@@ -5,13 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/common/option_values.h"
+
 namespace orvanth::view {
 
-inline constexpr double kScriptEnd = 290.0;  // the last key of the script
-inline constexpr int kDefaultWidth = 1280;
-inline constexpr int kDefaultHeight = 720;
-inline constexpr int kMinSide = 16;
-inline constexpr int kMaxSide = 8192;
+using tools::kDefaultHeight;
+using tools::kDefaultWidth;
+using tools::kMaxSide;
+using tools::kMinSide;
+using tools::kScriptEnd;
 inline constexpr int kFinestScale = 1;
 inline constexpr int kCoarsestScale = 8;
 
