@@ -368,7 +368,8 @@ TEST(ViewShaders, AnEditIsSeenABrokenEditKeepsTheLastPictureAndAFixRecovers) {
     ASSERT_TRUE(viewer.key("Left"));
     ASSERT_TRUE(viewer.waitForTime("150.000", title));
 
-    // The fix: back to the original text, the original picture and no error.
+    // The fix: back to the original text, the original picture and no error. Only the composite pass is drawn
+    // again, over the scene and blur pictures already there; the result is the same picture to the pixel.
     writeText(composite, text);
     ASSERT_TRUE(viewer.waitForTitle([](const Title& t) { return !t.shaderError; }, title, 10s));
     EXPECT_TRUE(viewer.waitForPicture([&](const Screenshot& shot) { return samePicture(shot, original); }, 10s));
@@ -377,6 +378,7 @@ TEST(ViewShaders, AnEditIsSeenABrokenEditKeepsTheLastPictureAndAFixRecovers) {
     writeText(shaders / "blur.glsl", readText(shaders / "blur.glsl") + "// a comment\n");
     EXPECT_TRUE(viewer.waitForOutput(
         "blur.glsl changed: built the horizontal blur program, the vertical blur program again in", 10s));
+    EXPECT_TRUE(samePicture(viewer.picture(), original)) << "only the passes from the blur on were drawn again";
     viewer.quit();
     EXPECT_EQ(viewer.process().stderrText(), logOnce);
 }

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -112,6 +113,9 @@ private:
     std::optional<PendingReload> reload_;
 
     bool needsDraw_ = true;
+    // The passes before this one hold their pictures at shownTime_ and the current size: after a rebuild of a
+    // later pass alone, only the passes from the rebuilt one on are drawn again.
+    int firstStalePass_ = 0;
     bool quit_ = false;
     double shownTime_ = 0.0;
 };
@@ -168,6 +172,7 @@ void Viewer::setScale(int scale) {
     scale_ = scale;
     const RenderSize size = renderSize(windowWidth_, windowHeight_, scale_);
     frame_.resize(size.width, size.height);
+    firstStalePass_ = 0;
     needsDraw_ = true;
 }
 
@@ -234,13 +239,16 @@ void Viewer::pollShaders() {
 }
 
 void Viewer::rebuild(const std::array<bool, kTextCount>& changed) {
+    std::array<bool, kPassCount> rebuilt{};
     std::array<std::string, kTextCount> texts;
     for (int text = 0; text < kTextCount; ++text) {
         if (changed[text]) texts[text] = joinText(table_, text, folder_->contents());
     }
-    shaders_.rebuild(changed, texts, frame_.passes, [&](int text, const std::string& log) {
+    rebuilt = shaders_.rebuild(changed, texts, frame_.passes, [&](int text, const std::string& log) {
         return locateLog(log, table_, text, folder_->contents());
     });
+    const auto first = std::find(rebuilt.begin(), rebuilt.end(), true);
+    firstStalePass_ = std::min(firstStalePass_, static_cast<int>(first - rebuilt.begin()));
 }
 
 void Viewer::updateTitle() {
@@ -257,8 +265,10 @@ void Viewer::updateTitle() {
 
 void Viewer::drawAndPresent() {
     const double start = steadySeconds();
-    shownTime_ = playhead_->timeAt(start);
-    frame_.draw(shownTime_);
+    const double t = playhead_->timeAt(start);
+    frame_.draw(t, t == shownTime_ ? firstStalePass_ : 0);
+    shownTime_ = t;
+    firstStalePass_ = kPassCount;
     frame_.present(windowWidth_, windowHeight_);
     SDL_GL_SwapWindow(window_.window);
     rate_.add(steadySeconds() - start);
@@ -296,6 +306,7 @@ int Viewer::run() {
                     SDL_GL_GetDrawableSize(window_.window, &windowWidth_, &windowHeight_);
                     const RenderSize size = renderSize(windowWidth_, windowHeight_, scale_);
                     frame_.resize(size.width, size.height);
+                    firstStalePass_ = 0;
                     needsDraw_ = true;
                 }
                 if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) exposed = true;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,8 @@
 namespace orvanth::view {
 
 namespace {
+
+constexpr long long kSettleNs = 50'000'000;
 
 std::optional<FileStamp> stampOf(const std::string& path) {
     struct stat status {};
@@ -118,9 +121,14 @@ bool ShaderFolder::load(const std::string& dir, const ShaderTable& table, std::s
 
 std::vector<int> ShaderFolder::poll() {
     std::vector<int> changed;
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
     for (std::size_t f = 0; f < paths_.size(); ++f) {
         const auto stamp = stampOf(paths_[f]);
         if (!stamp || *stamp == stamps_[f]) continue;
+        // Written in the last moments: an editor (or cp) may be halfway through; it is read at a later poll.
+        if (const long long age = now - stamp->modifiedNs; age >= 0 && age < kSettleNs) continue;
         const auto text = readFile(paths_[f]);
         if (!text) continue;
         stamps_[f] = *stamp;

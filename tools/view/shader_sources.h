@@ -50,7 +50,7 @@ public:
     // Reads every file of the table from `dir`; false with `error` naming the first file that cannot be read.
     bool load(const std::string& dir, const ShaderTable& table, std::string& error);
 
-    // Looks at every file's stamp; a file whose stamp changed is read again. Returns the files whose contents
+    // Looks at every file's stamp; a file whose stamp changed, and has not changed in the last 50 ms, is read again. Returns the files whose contents
     // differ from before. A file that cannot be read just now (an editor between writing and renaming) is looked
     // at again at the next poll.
     std::vector<int> poll();

@@ -6,7 +6,8 @@ namespace orvanth::view {
 
 namespace {
 
-void drawInto(const RenderPasses& passes, const Texture* image, const OffscreenTarget& picture, double t) {
+void drawInto(const RenderPasses& passes, const Texture* image, const OffscreenTarget& picture, double t,
+              int fromPass) {
     FrameInputs inputs;
     inputs.passes = passes;
     inputs.width = picture.width;
@@ -16,7 +17,13 @@ void drawInto(const RenderPasses& passes, const Texture* image, const OffscreenT
     inputs.compositeTarget = picture.framebuffer;
     const auto time = static_cast<float>(t);
     glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]);
-    renderFrame(inputs, [time] { return time; });
+    const DemoClock clock = [time] { return time; };
+    if (fromPass > 0) {
+        // The hand-over the pass before would have left: its picture on unit 0.
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, passes[fromPass - 1].colourTexture);
+    }
+    for (int p = fromPass; p < kPassCount; ++p) renderPass(inputs, p, clock);
 }
 
 }  // namespace
@@ -30,7 +37,7 @@ void ViewFrame::resize(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void ViewFrame::draw(double t) const { drawInto(passes, image, picture, t); }
+void ViewFrame::draw(double t, int fromPass) const { drawInto(passes, image, picture, t, fromPass); }
 
 void ViewFrame::present(int windowWidth, int windowHeight) const {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
@@ -44,7 +51,7 @@ PixelsRGBA8 drawStill(const RenderPasses& programs, const Texture* image, int wi
     ViewFrame still{programs, OffscreenTarget{}, image};
     for (RenderPass& pass : still.passes) pass.framebuffer = pass.colourTexture = 0;  // the viewer's stay its own
     still.resize(width, height);
-    still.draw(t);
+    still.draw(t, 0);
     PixelsRGBA8 pixels = readFramebufferRGBA8(still.picture.framebuffer, width, height);
     for (RenderPass& pass : still.passes) deletePassTarget(pass);
     return pixels;

@@ -18,8 +18,9 @@ struct ViewFrame {
     // New targets at width x height for every pass and the picture; the programs stay.
     void resize(int width, int height);
 
-    // The four passes, every one at t.
-    void draw(double t) const;
+    // The passes from `fromPass` on, every one at t. The passes before it must hold their pictures at t and at
+    // this size already (a rebuilt composite program needs only the composite drawn again).
+    void draw(double t, int fromPass = 0) const;
 
     // The picture on the window's back buffer, stretched to windowWidth x windowHeight.
     void present(int windowWidth, int windowHeight) const;
