@@ -278,10 +278,11 @@ TEST(ViewPause, HoldsTheTimeAndThePicture) {
     EXPECT_LT(title.time, "155.000");
     viewer.quit();
     // Without a soundtrack it plays silent, and says so once.
-    const std::string output = viewer.process().stdoutText();
-    const auto first_ = output.find("playing silent");
-    EXPECT_NE(first_, std::string::npos) << output;
-    EXPECT_EQ(output.find("playing silent", first_ + 1), std::string::npos) << output;
+    const std::string error = viewer.process().stderrText();
+    const std::string mention = "orvanth-view: playing silent: cannot read soundtrack.wav";
+    const auto firstMention = error.find(mention);
+    EXPECT_NE(firstMention, std::string::npos) << error;
+    EXPECT_EQ(error.find("playing silent", firstMention + mention.size()), std::string::npos) << error;
 }
 
 TEST(ViewScale, ChangesTheRenderSizeAndScalesThePictureUp) {

@@ -154,7 +154,9 @@ bool Viewer::startUp(int& status) {
     frame_.resize(size.width, size.height);
 
     std::string soundError;
-    if (!sound_.open(options_.soundtrack, soundError)) say("playing silent: " + soundError);
+    if (!sound_.open(options_.soundtrack, soundError)) {
+        std::fprintf(stderr, "orvanth-view: playing silent: %s (--soundtrack FILE)\n", soundError.c_str());
+    }
     playhead_.emplace(options_.at, !options_.paused, steadySeconds());
     if (playhead_->playing()) sound_.playFrom(playhead_->timeAt(steadySeconds()));
     return true;
