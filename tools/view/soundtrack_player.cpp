@@ -59,6 +59,14 @@ void SoundtrackPlayer::pause() {
     if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
 }
 
+double SoundtrackPlayer::position() const {
+    if (device_ == 0) return 0.0;
+    SDL_LockAudioDevice(device_);
+    const std::size_t bytes = position_;
+    SDL_UnlockAudioDevice(device_);
+    return static_cast<double>(bytes / static_cast<std::size_t>(frameBytes_)) / sampleRate_;
+}
+
 void SoundtrackPlayer::fill(void* self, Uint8* stream, int length) {
     auto& player = *static_cast<SoundtrackPlayer*>(self);
     const auto wanted = static_cast<std::size_t>(length);

@@ -26,6 +26,10 @@ public:
     void playFrom(double t);
     void pause();
 
+    // The demo time of the next sample the device reads: what is playing, give or take the device's buffer.
+    // 0 when silent.
+    double position() const;
+
 private:
     static void fill(void* self, Uint8* stream, int length);
 
