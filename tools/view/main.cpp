@@ -88,6 +88,7 @@ private:
     void handleKey(const SDL_Keysym& key);
     void seek(double t);
     void setScale(int scale);
+    void fitTargets();  // targets at the render size for the window's size and the scale
     void pollShaders();
     void rebuild(const std::array<bool, kTextCount>& changed);
     void drawAndPresent();
@@ -121,7 +122,6 @@ private:
 };
 
 bool Viewer::startUp(int& status) {
-    SDL_GL_GetDrawableSize(window_.window, &windowWidth_, &windowHeight_);
     SDL_GL_SetSwapInterval(1);
     scale_ = options_.scale;
 
@@ -150,8 +150,7 @@ bool Viewer::startUp(int& status) {
     shaders_.rebuild(all, texts, frame_.passes, [&](int text, const std::string& log) {
         return folder_ ? locateLog(log, table_, text, folder_->contents()) : log;
     });
-    const RenderSize size = renderSize(windowWidth_, windowHeight_, scale_);
-    frame_.resize(size.width, size.height);
+    fitTargets();
 
     std::string soundError;
     if (!sound_.open(options_.soundtrack, soundError)) {
@@ -169,13 +168,18 @@ void Viewer::seek(double t) {
     needsDraw_ = true;
 }
 
-void Viewer::setScale(int scale) {
-    if (scale == scale_) return;
-    scale_ = scale;
+void Viewer::fitTargets() {
+    SDL_GL_GetDrawableSize(window_.window, &windowWidth_, &windowHeight_);
     const RenderSize size = renderSize(windowWidth_, windowHeight_, scale_);
     frame_.resize(size.width, size.height);
     firstStalePass_ = 0;
     needsDraw_ = true;
+}
+
+void Viewer::setScale(int scale) {
+    if (scale == scale_) return;
+    scale_ = scale;
+    fitTargets();
 }
 
 void Viewer::handleKey(const SDL_Keysym& key) {
@@ -304,13 +308,7 @@ int Viewer::run() {
             do {
                 if (event.type == SDL_QUIT) quit_ = true;
                 if (event.type == SDL_KEYDOWN) handleKey(event.key.keysym);
-                if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    SDL_GL_GetDrawableSize(window_.window, &windowWidth_, &windowHeight_);
-                    const RenderSize size = renderSize(windowWidth_, windowHeight_, scale_);
-                    frame_.resize(size.width, size.height);
-                    firstStalePass_ = 0;
-                    needsDraw_ = true;
-                }
+                if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitTargets();
                 if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) exposed = true;
             } while (SDL_PollEvent(&event) != 0);
         }
