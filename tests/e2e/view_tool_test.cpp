@@ -121,6 +121,13 @@ public:
             .has_value();
     }
 
+    bool resizeWindow(int width, int height) {
+        return runAndCapture({"xdotool", "windowsize", std::to_string(window_.id), std::to_string(width),
+                              std::to_string(height)},
+                             {{"DISPLAY", display_.name()}})
+            .has_value();
+    }
+
     // The window's pixels.
     Screenshot picture() const {
         const Screenshot screen = takeScreenshot(display_.name());
@@ -302,6 +309,17 @@ TEST(ViewScale, ChangesTheRenderSizeAndScalesThePictureUp) {
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(inBlocksOf(viewer.picture(), 2)) << "at full size neighbouring pixels differ";
     EXPECT_EQ(title.time, "150.000") << "a new size draws the same moment";
+    viewer.quit();
+}
+
+TEST(ViewScale, AResizedWindowRendersAtItsNewSize) {
+    Viewer viewer({"--at", "150", "--paused", "--scale", "2"});
+    ASSERT_TRUE(viewer.display().running());
+    Title title;
+    ASSERT_TRUE(viewer.waitForTitle([](const Title& t) { return t.renderSize == "160x90 (1/2)"; }, title));
+    ASSERT_TRUE(viewer.resizeWindow(200, 100));
+    ASSERT_TRUE(viewer.waitForTitle([](const Title& t) { return t.renderSize == "100x50 (1/2)"; }, title));
+    EXPECT_EQ(title.time, "150.000");
     viewer.quit();
 }
 
