@@ -1,6 +1,7 @@
 # orvanth_embed_text(<target> <symbol> <file>...)
-# Joins the files in the given order into one NUL-terminated constant string `<symbol>` (namespace orvanth::shaders)
-# and adds the generated source to <target>. Editing a file re-embeds it at the next build.
+# Joins the files in the given order into one NUL-terminated constant string `<symbol>` (namespace orvanth::shaders),
+# records the files' names as given here in `<symbol>Files`, and adds the generated source to <target>. Editing a
+# file re-embeds it at the next build.
 function(orvanth_embed_text target symbol)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded/${symbol}.cpp)
   set(inputs)
@@ -9,9 +10,10 @@ function(orvanth_embed_text target symbol)
     list(APPEND inputs ${abs})
   endforeach()
   string(REPLACE ";" "|" joined "${inputs}")
+  string(REPLACE ";" "|" names "${ARGN}")
   add_custom_command(
     OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -DSYMBOL=${symbol} "-DINPUTS=${joined}" -DOUTPUT=${out}
+    COMMAND ${CMAKE_COMMAND} -DSYMBOL=${symbol} "-DINPUTS=${joined}" "-DNAMES=${names}" -DOUTPUT=${out}
             -P ${PROJECT_SOURCE_DIR}/cmake/EmbedTextScript.cmake
     DEPENDS ${inputs} ${PROJECT_SOURCE_DIR}/cmake/EmbedTextScript.cmake
     COMMENT "Embedding ${symbol}"

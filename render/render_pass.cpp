@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::array<const char*, kFirstParameterSlot> kStandardUniformNames{"timerCHOP", "uTDOutputInfo",
                                                                              "sTD2DInputs"};
-constexpr std::array<const char*, kPassCount> kPassLabels{"scene program", "horizontal blur program",
-                                                          "vertical blur program", "composite program"};
 
 // The demo goes on after a failed compile or link; the log goes to stderr once so the failure is not silent.
 void reportFailure(const char* what, const char* label, const std::string& log) {
@@ -30,13 +28,9 @@ std::string infoLog(GLuint object, PFNGLGETSHADERIVPROC getLength, PFNGLGETSHADE
 }
 
 GLuint compileShader(GLenum stage, const char* text, const char* label) {
-    const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_TRUE) reportFailure("compile", label, shaderInfoLog(shader));
-    return shader;
+    const ShaderBuild shader = compileStage(stage, text);
+    if (!shader.ok) reportFailure("compile", label, shader.log);
+    return shader.name;
 }
 
 }  // namespace
@@ -46,27 +40,43 @@ std::string programInfoLog(GLuint program) { return infoLog(program, glGetProgra
 
 GLuint compileVertexStage(const char* text) { return compileShader(GL_VERTEX_SHADER, text, "vertex stage"); }
 
-RenderPass createRenderPass(const char* fragmentText, GLuint vertexStage, GLint width, GLint height,
-                            const char* label) {
-    RenderPass pass;
-    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentText, label);
+ShaderBuild compileStage(GLenum stage, const char* text) {
+    ShaderBuild shader;
+    shader.name = glCreateShader(stage);
+    glShaderSource(shader.name, 1, &text, nullptr);
+    glCompileShader(shader.name);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader.name, GL_COMPILE_STATUS, &compiled);
+    shader.ok = compiled == GL_TRUE;
+    if (!shader.ok) shader.log = shaderInfoLog(shader.name);
+    return shader;
+}
 
-    pass.program = glCreateProgram();
-    glAttachShader(pass.program, vertexStage);
-    glAttachShader(pass.program, fragment);
-    glLinkProgram(pass.program);
+ShaderBuild linkProgram(GLuint vertexStage, GLuint fragment) {
+    ShaderBuild program;
+    program.name = glCreateProgram();
+    glAttachShader(program.name, vertexStage);
+    glAttachShader(program.name, fragment);
+    glLinkProgram(program.name);
     GLint linked = GL_FALSE;
-    glGetProgramiv(pass.program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) reportFailure("link", label, programInfoLog(pass.program));
+    glGetProgramiv(program.name, GL_LINK_STATUS, &linked);
+    program.ok = linked == GL_TRUE;
+    if (!program.ok) program.log = programInfoLog(program.name);
+    return program;
+}
 
+UniformLocations lookUpUniformLocations(GLuint program) {
+    UniformLocations locations{};
     for (int slot = 0; slot < kFirstParameterSlot; ++slot) {
-        pass.uniformLocations[slot] = glGetUniformLocation(pass.program, kStandardUniformNames[slot]);
+        locations[slot] = glGetUniformLocation(program, kStandardUniformNames[slot]);
     }
     for (int track = 0; track < kTrackCount; ++track) {
-        pass.uniformLocations[kFirstParameterSlot + track] =
-            glGetUniformLocation(pass.program, kParameterTracks[track].name);
+        locations[kFirstParameterSlot + track] = glGetUniformLocation(program, kParameterTracks[track].name);
     }
+    return locations;
+}
 
+void createPassTarget(RenderPass& pass, GLint width, GLint height) {
     glGenFramebuffers(1, &pass.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, pass.framebuffer);
 
@@ -80,6 +90,24 @@ RenderPass createRenderPass(const char* fragmentText, GLuint vertexStage, GLint 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pass.colourTexture, 0);
+}
+
+void deletePassTarget(RenderPass& pass) {
+    glDeleteFramebuffers(1, &pass.framebuffer);
+    glDeleteTextures(1, &pass.colourTexture);
+    pass.framebuffer = 0;
+    pass.colourTexture = 0;
+}
+
+RenderPass createRenderPass(const char* fragmentText, GLuint vertexStage, GLint width, GLint height,
+                            const char* label) {
+    RenderPass pass;
+    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentText, label);
+    const ShaderBuild program = linkProgram(vertexStage, fragment);
+    if (!program.ok) reportFailure("link", label, program.log);
+    pass.program = program.name;
+    pass.uniformLocations = lookUpUniformLocations(pass.program);
+    createPassTarget(pass, width, height);
     return pass;
 }
 

@@ -16,6 +16,10 @@ inline constexpr int kVerticalBlurPass = 2;
 inline constexpr int kCompositePass = 3;
 inline constexpr int kPassCount = 4;
 
+// What each pass's program is called in messages, in pass order.
+inline constexpr std::array<const char*, kPassCount> kPassLabels{"scene program", "horizontal blur program",
+                                                                 "vertical blur program", "composite program"};
+
 struct RenderPass {
     GLuint program = 0;        // the shared vertex stage linked with this pass's fragment program
     GLuint framebuffer = 0;    // colour attachment 0 is colourTexture
@@ -28,6 +32,30 @@ using RenderPasses = std::array<RenderPass, kPassCount>;
 // The information logs of a shader and a program, without trailing line ends ("" when there is none).
 std::string shaderInfoLog(GLuint shader);
 std::string programInfoLog(GLuint program);
+
+// One compile or link: the GL's shader or program name, whether it succeeded and the GL's log. Nothing is printed,
+// so a tool can show the log its own way.
+struct ShaderBuild {
+    GLuint name = 0;
+    bool ok = false;
+    std::string log;
+};
+
+// Compiles `text` as a shader of `stage` (GL_VERTEX_SHADER, GL_FRAGMENT_SHADER).
+ShaderBuild compileStage(GLenum stage, const char* text);
+
+// Links `vertexStage` and `fragment` into a new program.
+ShaderBuild linkProgram(GLuint vertexStage, GLuint fragment);
+
+// The 24 uniform slots of a linked program: the standard uniforms, then the parameters in track order.
+UniformLocations lookUpUniformLocations(GLuint program);
+
+// Makes the pass's framebuffer, whose colour attachment is a width x height texture with linear filtering and
+// repeat wrapping, and leaves both bound. The program is not touched, so a tool can change the size alone.
+void createPassTarget(RenderPass& pass, GLint width, GLint height);
+
+// Deletes the pass's framebuffer and colour texture; the program stays.
+void deletePassTarget(RenderPass& pass);
 
 // Compiles the shared vertex stage once; a failed compile is reported on stderr and the name is returned anyway.
 GLuint compileVertexStage(const char* text);

@@ -1,6 +1,7 @@
 #pragma once
 // The shader texts, embedded from the .glsl files of this folder at build time. Each is one NUL-terminated string.
 #include <array>
+#include <span>
 
 namespace orvanth::shaders {
 
@@ -13,6 +14,19 @@ extern const char* const kCompositeProgram;
 // The four fragment programs in pass order: scene, horizontal blur, vertical blur, composite.
 inline std::array<const char*, 4> fragmentProgramsInPassOrder() {
     return {kSceneProgram, kHorizontalBlurProgram, kVerticalBlurProgram, kCompositeProgram};
+}
+
+// The .glsl files of this folder each text above is joined from, in order, by name: this table is where the texts
+// come from, so a tool that reads them from a copy of the folder joins the same files.
+extern const std::span<const char* const> kVertexStageFiles;
+extern const std::span<const char* const> kSceneProgramFiles;
+extern const std::span<const char* const> kHorizontalBlurProgramFiles;
+extern const std::span<const char* const> kVerticalBlurProgramFiles;
+extern const std::span<const char* const> kCompositeProgramFiles;
+
+// The files of the four fragment programs, in pass order.
+inline std::array<std::span<const char* const>, 4> fragmentProgramFilesInPassOrder() {
+    return {kSceneProgramFiles, kHorizontalBlurProgramFiles, kVerticalBlurProgramFiles, kCompositeProgramFiles};
 }
 
 // Pieces of the scene program, for the shader probes that compile the toolkit and the map with a probe main.

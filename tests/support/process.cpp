@@ -68,10 +68,12 @@ std::string readFile(const std::filesystem::path& path) {
 
 ChildProcess::ChildProcess(const ProcessOptions& options) {
     static int counter = 0;
-    stderrPath_ = testBuildDir() / ("child-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+    const std::string suffix = std::to_string(getpid()) + "-" + std::to_string(++counter);
+    stderrPath_ = testBuildDir() / ("child-stderr-" + suffix);
+    if (options.keepStdout) stdoutPath_ = testBuildDir() / ("child-stdout-" + suffix);
     std::vector<std::string> command{options.program.string()};
     command.insert(command.end(), options.arguments.begin(), options.arguments.end());
-    if (auto started = spawn(command, options.environment, options.workingDirectory, {}, stderrPath_)) {
+    if (auto started = spawn(command, options.environment, options.workingDirectory, stdoutPath_, stderrPath_)) {
         child_ = *started;
     } else {
         end_ = ProcessEnd{};
@@ -84,6 +86,7 @@ ChildProcess::~ChildProcess() {
     if (!end_) waitOrKill(child_, std::chrono::milliseconds(0));
     std::error_code ignored;
     std::filesystem::remove(stderrPath_, ignored);
+    if (!stdoutPath_.empty()) std::filesystem::remove(stdoutPath_, ignored);
 }
 
 void ChildProcess::sendSignal(int signal) const {
@@ -109,6 +112,7 @@ std::optional<ProcessEnd> ChildProcess::waitForEnd(std::chrono::milliseconds tim
 }
 
 std::string ChildProcess::stderrText() const { return readFile(stderrPath_); }
+std::string ChildProcess::stdoutText() const { return stdoutPath_.empty() ? "" : readFile(stdoutPath_); }
 
 std::optional<std::string> runAndCapture(const std::vector<std::string>& command,
                                          const std::map<std::string, std::optional<std::string>>& environment,

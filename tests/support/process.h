@@ -16,6 +16,7 @@ struct ProcessOptions {
     std::vector<std::string> arguments;
     std::filesystem::path workingDirectory;                        // empty: the test's own
     std::map<std::string, std::optional<std::string>> environment;  // on top of the test's: a value sets, none unsets
+    bool keepStdout = false;  // its standard output to a file that stdoutText() reads, instead of the test's
 };
 
 struct ProcessEnd {
@@ -41,10 +42,12 @@ public:
     // The end, or nothing when the child is still running after `timeout`.
     std::optional<ProcessEnd> waitForEnd(std::chrono::milliseconds timeout);
     std::string stderrText() const;
+    std::string stdoutText() const;  // with keepStdout; else empty
 
 private:
     tools::ChildProcess child_;
     std::filesystem::path stderrPath_;
+    std::filesystem::path stdoutPath_;
     std::optional<ProcessEnd> end_;
 };
 

@@ -34,9 +34,9 @@ int channel(unsigned long pixel, unsigned long mask) {
     return static_cast<int>((pixel >> shift) & mask);
 }
 
-}  // namespace
-
-std::optional<ScreenWindow> findMappedWindow(const std::string& displayName, const std::string& title) {
+std::optional<ScreenWindow> findMappedWindowMatching(const std::string& displayName,
+                                                    bool (*matches)(const std::string& title, const std::string& wanted),
+                                                    const std::string& wanted) {
     DisplayConnection display = connect(displayName);
     if (!display) return std::nullopt;
     Window root = 0;
@@ -50,11 +50,26 @@ std::optional<ScreenWindow> findMappedWindow(const std::string& displayName, con
     for (unsigned int i = 0; i < count && !found; ++i) {
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display.get(), children[i], &attributes) == 0) continue;
-        if (attributes.map_state != IsViewable || titleOf(display.get(), children[i]) != title) continue;
-        found = ScreenWindow{children[i], attributes.x, attributes.y, attributes.width, attributes.height};
+        if (attributes.map_state != IsViewable) continue;
+        const std::optional<std::string> title = titleOf(display.get(), children[i]);
+        if (!title || !matches(*title, wanted)) continue;
+        found = ScreenWindow{children[i], attributes.x, attributes.y, attributes.width, attributes.height, *title};
     }
     if (children != nullptr) XFree(children);
     return found;
+}
+
+}  // namespace
+
+std::optional<ScreenWindow> findMappedWindow(const std::string& display, const std::string& title) {
+    return findMappedWindowMatching(
+        display, [](const std::string& found, const std::string& wanted) { return found == wanted; }, title);
+}
+
+std::optional<ScreenWindow> findMappedWindowTitled(const std::string& display, const std::string& prefix) {
+    return findMappedWindowMatching(
+        display, [](const std::string& found, const std::string& wanted) { return found.starts_with(wanted); },
+        prefix);
 }
 
 bool requestWindowClose(const std::string& displayName, unsigned long window) {

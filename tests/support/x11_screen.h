@@ -13,6 +13,7 @@ struct ScreenWindow {
     int y = 0;
     int width = 0;
     int height = 0;
+    std::string title;
 };
 
 struct Rgb {
@@ -23,6 +24,9 @@ struct Rgb {
 
 // The first mapped top-level window with this exact title; nullopt if there is none.
 std::optional<ScreenWindow> findMappedWindow(const std::string& display, const std::string& title);
+
+// The first mapped top-level window whose title starts with `prefix`, with its title as it is now.
+std::optional<ScreenWindow> findMappedWindowTitled(const std::string& display, const std::string& prefix);
 
 // Asks the window to close, as a window manager does when its close button is pressed (WM_DELETE_WINDOW).
 bool requestWindowClose(const std::string& display, unsigned long window);

@@ -7,10 +7,15 @@
 #include <limits>
 
 #include "render/strip_loader.h"
+#include "tools/common/option_values.h"
 
 namespace orvanth::capture {
 
 namespace {
+
+using tools::parseNumber;
+using tools::parseWhole;
+using tools::quoted;
 
 constexpr std::int64_t kMaxFrames = 10'000'000;
 constexpr double kMaxTime = 1'000'000.0;
@@ -51,20 +56,6 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
                       });
 }
 
-std::optional<double> parseNumber(std::string_view text) {
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
-std::optional<int> parseWhole(std::string_view text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 // What the command line said, before the rules that tie options together are applied.
 struct Given {
     std::optional<double> at, from, to;
@@ -73,8 +64,6 @@ struct Given {
     bool scene = false;
     bool quiet = false;
 };
-
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // "K/N" with 0 <= K < N.
 std::optional<Shard> parseShard(std::string_view text) {
@@ -99,19 +88,18 @@ std::optional<CaptureOptions> settle(const Given& given, const SoundtrackLength&
 
     if (given.size) {
         const std::string& size = *given.size;
-        const std::size_t x = size.find('x');
-        const auto w = x == std::string::npos ? std::nullopt : parseWhole(std::string_view(size).substr(0, x));
-        const auto h = x == std::string::npos ? std::nullopt : parseWhole(std::string_view(size).substr(x + 1));
-        if (!w || !h) {
+        const auto parsedSize = tools::parseSize(size);
+        if (!parsedSize) {
             error = "--size wants WIDTHxHEIGHT in pixels, such as 1280x720, not " + quoted(size);
             return std::nullopt;
         }
-        if (*w < kMinSide || *w > kMaxSide || *h < kMinSide || *h > kMaxSide) {
+        const auto [w, h] = *parsedSize;
+        if (w < kMinSide || w > kMaxSide || h < kMinSide || h > kMaxSide) {
             error = "--size " + size + " is out of range: each side must be 16 to 8192 pixels";
             return std::nullopt;
         }
-        options.width = *w;
-        options.height = *h;
+        options.width = w;
+        options.height = h;
     }
 
     const int fps = given.fps.value_or(kDefaultFps);
@@ -262,12 +250,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args,
     ParsedCommandLine parsed;
     Given given;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view name = args[i];
-        std::optional<std::string_view> value;
-        if (const std::size_t equals = name.find('='); name.starts_with("--") && equals != std::string_view::npos) {
-            value = name.substr(equals + 1);
-            name = name.substr(0, equals);
-        }
+        auto [name, value] = tools::splitOption(args[i]);
         const auto flag = [&](bool& target) {
             if (value) {
                 parsed.error = std::string(name) + " takes no value";

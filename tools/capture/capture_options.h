@@ -8,16 +8,17 @@
 #include <vector>
 
 #include "tools/capture/frame_schedule.h"
+#include "tools/common/option_values.h"
 
 namespace orvanth::capture {
 
 inline constexpr const char* kDefaultSoundtrack = "soundtrack.wav";
-inline constexpr double kScriptEnd = 290.0;  // the last key of the script: the end without a soundtrack
-inline constexpr int kDefaultWidth = 1280;
-inline constexpr int kDefaultHeight = 720;
+using tools::kDefaultHeight;
+using tools::kDefaultWidth;
+using tools::kMaxSide;
+using tools::kMinSide;
+using tools::kScriptEnd;
 inline constexpr int kDefaultFps = 60;
-inline constexpr int kMinSide = 16;
-inline constexpr int kMaxSide = 8192;
 inline constexpr int kMaxFps = 240;
 inline constexpr int kMaxBenchFrames = 100000;
 inline constexpr int kMaxShards = 100000;

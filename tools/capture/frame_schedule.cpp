@@ -22,12 +22,6 @@ double frameTimeExact(const FrameSchedule& schedule, std::int64_t n) {
     return schedule.from + static_cast<double>(n) / schedule.fps;
 }
 
-std::uint32_t tickAtOrBefore(double milliseconds) {
-    return static_cast<std::uint32_t>(std::floor(milliseconds + 1e-6));
-}
-
-float demoTimeAtOrBefore(double seconds) { return demoTimeOfTick(tickAtOrBefore(seconds * 1000.0)); }
-
 std::uint32_t frameTick(const FrameSchedule& schedule, std::int64_t n) {
     // The offset n / fps in milliseconds is exact whenever the fps divides 1000 n.
     return tickAtOrBefore(schedule.from * 1000.0 + static_cast<double>(n) * 1000.0 / schedule.fps);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "animation/demo_tick.h"
+
 namespace orvanth::capture {
 
 struct FrameSchedule {
@@ -21,13 +23,6 @@ FrameSchedule makeSchedule(double from, double to, int fps);
 
 // Frame n's due time, worked out in double precision.
 double frameTimeExact(const FrameSchedule& schedule, std::int64_t n);
-
-// The whole millisecond at or before `milliseconds`; a time within a millionth of a millisecond of a whole one
-// counts as that one, so a decimal such as 9.3 s gives 9300 however its double rounds.
-std::uint32_t tickAtOrBefore(double milliseconds);
-
-// What the demo shows for a time in seconds (a still's --at): the demo time of the tick at or before it.
-float demoTimeAtOrBefore(double seconds);
 
 // Frame n's tick, and the demo time every pass of the frame sees: the demo's own conversion of that tick.
 std::uint32_t frameTick(const FrameSchedule& schedule, std::int64_t n);

@@ -91,6 +91,13 @@ bool createSurfaceless(OffscreenContext& result, std::string& error) {
 
 }  // namespace
 
+std::string missingGlRequirement() {
+    const int version = epoxy_gl_version();
+    if (version >= 42 && hasLegacyVertexPath()) return "";
+    return "GL 4.2 or later with the legacy vertex path is needed; found GL " + std::to_string(version / 10) + "." +
+           std::to_string(version % 10) + (hasLegacyVertexPath() ? "" : " (core profile)");
+}
+
 std::unique_ptr<OffscreenContext> createOffscreenContext(std::string& error) {
     auto result = std::make_unique<OffscreenContext>();
     // Without a display to connect to, SDL's attempts only add noise: go straight to the surfaceless context.
@@ -105,13 +112,8 @@ std::unique_ptr<OffscreenContext> createOffscreenContext(std::string& error) {
         }
     }
     result->glVersion = epoxy_gl_version();
-    if (result->glVersion < 42 || !hasLegacyVertexPath()) {
-        error = "GL 4.2 or later with the legacy vertex path is needed; found GL " +
-                std::to_string(result->glVersion / 10) + "." + std::to_string(result->glVersion % 10) +
-                (hasLegacyVertexPath() ? "" : " (core profile)");
-        return nullptr;
-    }
-    return result;
+    error = missingGlRequirement();
+    return error.empty() ? std::move(result) : nullptr;
 }
 
 }  // namespace orvanth::tools

@@ -1,0 +1,488 @@
+// orvanth-view driven as a person drives it: on a private virtual display, with keys (xdotool), the time read from
+// the window title, the picture read from the screen, and shader files edited while it runs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/capture_e2e_support.h"
+#include "tests/support/paths.h"
+#include "tests/support/process.h"
+#include "tests/support/virtual_display.h"
+#include "tests/support/x11_screen.h"
+
+namespace orvanth::test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Small, so that llvmpipe draws a frame in a fraction of a second. The screen is the window's size: the window
+// covers it, and keys go to it under the pointer.
+constexpr int kViewWidth = 320;
+constexpr int kViewHeight = 180;
+constexpr const char* kStrip = "Texture_ShoutOut_Orvanth demo.png";
+
+struct Title {
+    std::string text;
+    std::string time;  // as shown, to the millisecond
+    bool playing = false;
+    std::string renderSize;  // "160x90 (1/2)"
+    bool shaderError = false;
+};
+
+std::optional<Title> readTitle(const std::string& text) {
+    static const std::regex pattern(
+        R"(^orvanth-view  (\d+\.\d{3}) s  (playing|paused)  (\d+x\d+ \(1/\d\))  \d+\.\d fps(  shader error)?$)");
+    std::smatch match;
+    if (!std::regex_match(text, match, pattern)) return std::nullopt;
+    return Title{text, match[1].str(), match[2].str() == "playing", match[3].str(), match[4].matched};
+}
+
+std::string readText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeText(const fs::path& file, const std::string& text) {
+    // Written beside and renamed over, as editors save: the viewer never sees half a file.
+    const fs::path temporary = file.string() + ".saving";
+    std::ofstream(temporary, std::ios::binary) << text;
+    fs::rename(temporary, file);
+}
+
+class Viewer {
+public:
+    // `prepare` may put files into the viewer's working folder before it starts.
+    explicit Viewer(const std::vector<std::string>& arguments,
+                    const std::function<void(const fs::path& folder)>& prepare = {})
+        : display_(kViewWidth, kViewHeight) {
+        if (!display_.running()) return;
+        if (prepare) prepare(folder_);
+        ProcessOptions options;
+        options.program = runDir() / "orvanth-view";
+        options.arguments = {"--size", std::to_string(kViewWidth) + "x" + std::to_string(kViewHeight)};
+        options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+        // The strip beside it as in the run folder, no soundtrack: it plays silent.
+        options.workingDirectory = folder_;
+        fs::copy_file(runDir() / kStrip, folder_ / kStrip);
+        options.environment = {
+            {"DISPLAY", display_.name()}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}};
+        options.keepStdout = true;
+        process_ = std::make_unique<ChildProcess>(options);
+    }
+
+    const fs::path& folder() const { return folder_; }
+    ChildProcess& process() { return *process_; }
+    const VirtualDisplay& display() const { return display_; }
+
+    // Waits until the title says what `wanted` looks for (a frame has been drawn with it).
+    testing::AssertionResult waitForTitle(const std::function<bool(const Title&)>& wanted, Title& seen,
+                                          std::chrono::seconds timeout = 60s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        std::string last = "(no window)";
+        for (;;) {
+            if (const auto window = findMappedWindowTitled(display_.name(), "orvanth-view")) {
+                last = window->title;
+                window_ = *window;
+                if (const auto title = readTitle(window->title); title && wanted(*title)) {
+                    seen = *title;
+                    return testing::AssertionSuccess();
+                }
+            }
+            if (process_->waitForEnd(0ms)) {
+                return testing::AssertionFailure() << "the viewer ended: " << process_->stderrText();
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return testing::AssertionFailure() << "the title is still '" << last << "'";
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+
+    testing::AssertionResult waitForTime(const std::string& time, Title& seen) {
+        return waitForTitle([&](const Title& t) { return t.time == time; }, seen);
+    }
+
+    bool key(const std::string& name) {
+        return runAndCapture({"xdotool", "mousemove", "10", "10", "key", name}, {{"DISPLAY", display_.name()}})
+            .has_value();
+    }
+
+    bool resizeWindow(int width, int height) {
+        return runAndCapture({"xdotool", "windowsize", std::to_string(window_.id), std::to_string(width),
+                              std::to_string(height)},
+                             {{"DISPLAY", display_.name()}})
+            .has_value();
+    }
+
+    // The window's pixels.
+    Screenshot picture() const {
+        const Screenshot screen = takeScreenshot(display_.name());
+        Screenshot shot;
+        shot.width = window_.width;
+        shot.height = window_.height;
+        for (int y = window_.y; y < window_.y + window_.height && y < screen.height; ++y) {
+            for (int x = window_.x; x < window_.x + window_.width && x < screen.width; ++x) {
+                shot.pixels.push_back(screen.at(x, y));
+            }
+        }
+        return shot;
+    }
+
+    testing::AssertionResult waitForPicture(const std::function<bool(const Screenshot&)>& wanted,
+                                            std::chrono::seconds timeout = 30s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!wanted(picture())) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return testing::AssertionFailure() << "the picture did not change as expected; stderr: "
+                                                   << process_->stderrText();
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return testing::AssertionSuccess();
+    }
+
+    testing::AssertionResult waitForOutput(const std::string& text, std::chrono::seconds timeout = 30s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (process_->stdoutText().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return testing::AssertionFailure() << "no '" << text << "' in: " << process_->stdoutText();
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return testing::AssertionSuccess();
+    }
+
+    // Escape, and the end with status 0.
+    void quit() {
+        ASSERT_TRUE(key("Escape"));
+        const std::optional<ProcessEnd> end = process_->waitForEnd(30s);
+        ASSERT_TRUE(end.has_value()) << "Escape did not end the viewer";
+        EXPECT_TRUE(end->exited && end->exitCode == 0) << "status " << end->exitCode << ", signal " << end->signal;
+    }
+
+private:
+    VirtualDisplay display_;
+    fs::path folder_ = scratchFolder();
+    std::unique_ptr<ChildProcess> process_;
+    ScreenWindow window_;
+};
+
+bool samePicture(const Screenshot& a, const Screenshot& b) {
+    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) return false;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        if (a.pixels[i].r != b.pixels[i].r || a.pixels[i].g != b.pixels[i].g || a.pixels[i].b != b.pixels[i].b) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the picture is made of uniform blocks of n x n window pixels (render pixels scaled up).
+bool inBlocksOf(const Screenshot& shot, int n) {
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const Rgb a = shot.at(x, y);
+            const Rgb b = shot.at(x - x % n, y - y % n);
+            if (a.r != b.r || a.g != b.g || a.b != b.b) return false;
+        }
+    }
+    return true;
+}
+
+struct KeyStep {
+    std::string key;
+    std::string time;  // the title's time afterwards
+};
+
+void pressAndExpect(Viewer& viewer, const std::vector<KeyStep>& steps) {
+    for (const KeyStep& step : steps) {
+        ASSERT_TRUE(viewer.key(step.key));
+        Title title;
+        ASSERT_TRUE(viewer.waitForTime(step.time, title)) << "after " << step.key;
+    }
+}
+
+TEST(ViewKeys, MoveTheTimeAsTheyShould) {
+    Viewer viewer({"--at", "100.25", "--paused", "--scale", "8"});
+    ASSERT_TRUE(viewer.display().running());
+    Title title;
+    ASSERT_TRUE(viewer.waitForTime("100.250", title));
+    EXPECT_FALSE(title.playing);
+    pressAndExpect(viewer, {{"Right", "101.250"},
+                            {"shift+Right", "111.250"},
+                            {"Left", "110.250"},
+                            {"shift+Left", "100.250"},
+                            {"Home", "0.000"},
+                            {"Left", "0.000"},  // nothing before the start
+                            {"shift+Left", "0.000"}});
+    for (int i = 0; i < 29; ++i) ASSERT_TRUE(viewer.key("shift+Right"));
+    ASSERT_TRUE(viewer.waitForTime("290.000", title)) << "nothing after the end of the script";
+    viewer.quit();
+}
+
+TEST(ViewKeys, CutKeysLandExactlyOnTheCameraCuts) {
+    Viewer viewer({"--at", "99.5", "--paused", "--scale", "8"});
+    ASSERT_TRUE(viewer.display().running());
+    Title title;
+    ASSERT_TRUE(viewer.waitForTime("99.500", title));
+    // The cuts near by are keyed one step (2^-16 s) after 99, 100, 103, 103.75 and 104 s. The demo's tick at the
+    // whole millisecond is still short of such a key, so the new shot is first seen one millisecond later.
+    pressAndExpect(viewer, {{"Next", "100.001"}, {"Next", "103.001"}, {"Next", "103.751"}, {"Prior", "103.001"},
+                            {"Prior", "100.001"}, {"Prior", "99.001"}, {"Next", "100.001"}});
+
+    // The saved frame is the capture tool's picture at the same time, the new shot, not the old shot's last frame.
+    ASSERT_TRUE(viewer.key("s"));
+    ASSERT_TRUE(viewer.waitForOutput("saved orvanth-view-100.001s.png"));
+    const auto saved = readPng(viewer.folder() / "orvanth-view-100.001s.png");
+    ASSERT_TRUE(saved.has_value());
+    const fs::path atCut = viewer.folder() / "cut.png";
+    const fs::path before = viewer.folder() / "before.png";
+    const std::string size = std::to_string(kViewWidth) + "x" + std::to_string(kViewHeight);
+    const std::string strip = (viewer.folder() / kStrip).string();
+    for (const auto& [t, file] : {std::pair{"100.001", atCut}, std::pair{"100", before}}) {
+        const RunResult run = runCapture({"--at", t, "--size", size, "--strip", strip, "--out", file.string()});
+        ASSERT_EQ(run.status, 0) << run.error;
+    }
+    EXPECT_EQ(largestDifference(*saved, *readPng(atCut)), 0);
+    EXPECT_GT(largestDifference(*saved, *readPng(before)), 64) << "100 s is still the old shot";
+    viewer.quit();
+}
+
+TEST(ViewPause, HoldsTheTimeAndThePicture) {
+    Viewer viewer({"--at", "150", "--scale", "8"});
+    ASSERT_TRUE(viewer.display().running());
+    Title title;
+    ASSERT_TRUE(viewer.waitForTitle([](const Title& t) { return t.playing && t.time > "150.500"; }, title))
+        << "it plays from 150 s";
+    ASSERT_TRUE(viewer.key("space"));
+    ASSERT_TRUE(viewer.waitForTitle([](const Title& t) { return !t.playing; }, title));
+    const std::string pausedAt = title.time;
+    std::this_thread::sleep_for(300ms);  // the last frame is on screen
+    const Screenshot first = viewer.picture();
+    std::this_thread::sleep_for(1500ms);
+    const Screenshot second = viewer.picture();
+    EXPECT_TRUE(samePicture(first, second));
+    ASSERT_TRUE(viewer.waitForTitle([](const Title& t) { return !t.playing; }, title));
+    EXPECT_EQ(title.time, pausedAt);
+
+    ASSERT_TRUE(viewer.key("space"));
+    ASSERT_TRUE(viewer.waitForTitle([&](const Title& t) { return t.playing && t.time > pausedAt; }, title))
+        << "it plays on from where it stopped";
+    EXPECT_LT(title.time, "155.000");
+    viewer.quit();
+    // Without a soundtrack it plays silent, and says so once.
+    const std::string error = viewer.process().stderrText();
+    const std::string mention = "orvanth-view: playing silent: cannot read soundtrack.wav";
+    const auto firstMention = error.find(mention);
+    EXPECT_NE(firstMention, std::string::npos) << error;
+    EXPECT_EQ(error.find("playing silent", firstMention + mention.size()), std::string::npos) << error;
+}
+
+TEST(ViewScale, ChangesTheRenderSizeAndScalesThePictureUp) {
+    Viewer viewer({"--at", "150", "--paused", "--scale", "2"});
+    ASSERT_TRUE(viewer.display().running());
+    Title title;
+    ASSERT_TRUE(viewer.waitForTitle([](const Title& t) { return t.renderSize == "160x90 (1/2)"; }, title));
+    ASSERT_TRUE(viewer.key("minus"));
+    ASSERT_TRUE(viewer.waitForTitle([](const Title& t) { return t.renderSize == "80x45 (1/4)"; }, title));
+    EXPECT_TRUE(viewer.waitForPicture([](const Screenshot& shot) { return inBlocksOf(shot, 4); }));
+    ASSERT_TRUE(viewer.key("minus"));
+    ASSERT_TRUE(viewer.key("minus"));  // no coarser than 1/8
+    ASSERT_TRUE(viewer.key("plus"));
+    ASSERT_TRUE(viewer.waitForTitle([](const Title& t) { return t.renderSize == "80x45 (1/4)"; }, title));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(viewer.key("plus"));  // no finer than 1/1
+    ASSERT_TRUE(viewer.waitForTitle([](const Title& t) { return t.renderSize == "320x180 (1/1)"; }, title));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(inBlocksOf(viewer.picture(), 2)) << "at full size neighbouring pixels differ";
+    EXPECT_EQ(title.time, "150.000") << "a new size draws the same moment";
+    viewer.quit();
+}
+
+TEST(ViewScale, AResizedWindowRendersAtItsNewSize) {
+    Viewer viewer({"--at", "150", "--paused", "--scale", "2"});
+    ASSERT_TRUE(viewer.display().running());
+    Title title;
+    ASSERT_TRUE(viewer.waitForTitle([](const Title& t) { return t.renderSize == "160x90 (1/2)"; }, title));
+    ASSERT_TRUE(viewer.resizeWindow(200, 100));
+    ASSERT_TRUE(viewer.waitForTitle([](const Title& t) { return t.renderSize == "100x50 (1/2)"; }, title));
+    EXPECT_EQ(title.time, "150.000");
+    viewer.quit();
+}
+
+// The share of pixels whose red and blue are both 0: near 1 once the composite writes green only.
+double greenOnlyShare(const Screenshot& shot) {
+    long count = 0;
+    for (const Rgb& p : shot.pixels) count += (p.r == 0 && p.b == 0) ? 1 : 0;
+    return shot.pixels.empty() ? 0.0 : static_cast<double>(count) / static_cast<double>(shot.pixels.size());
+}
+
+TEST(ViewShaders, AnEditIsSeenABrokenEditKeepsTheLastPictureAndAFixRecovers) {
+    // A copy of the shader folder, in the viewer's working folder.
+    Viewer viewer({"--at", "150", "--paused", "--scale", "4", "--shaders", "shaders"}, [](const fs::path& folder) {
+        fs::create_directories(folder / "shaders");
+        for (const auto& entry : fs::directory_iterator(sourceDir() / "shaders")) {
+            if (entry.path().extension() == ".glsl") {
+                fs::copy_file(entry.path(), folder / "shaders" / entry.path().filename());
+            }
+        }
+    });
+    ASSERT_TRUE(viewer.display().running());
+    const fs::path shaders = viewer.folder() / "shaders";
+    Title title;
+    ASSERT_TRUE(viewer.waitForTime("150.000", title));
+    EXPECT_FALSE(title.shaderError);
+    std::this_thread::sleep_for(300ms);
+    const Screenshot original = viewer.picture();
+    ASSERT_LT(greenOnlyShare(original), 0.5);
+
+    // An edit that changes the colour: the composite keeps only the green channel.
+    const fs::path composite = shaders / "composite.glsl";
+    const std::string text = readText(composite);
+    const std::string line = "    fragColor = S + bloom;";
+    const std::size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos);
+    std::string green = text;
+    green.replace(at, line.size(), "    fragColor = vec4(0.0, (S + bloom).g, 0.0, 1.0);");
+    writeText(composite, green);
+    EXPECT_TRUE(viewer.waitForOutput("composite.glsl changed: built the composite program again in", 10s));
+    EXPECT_TRUE(viewer.waitForPicture([](const Screenshot& shot) { return greenOnlyShare(shot) > 0.99; }, 10s));
+    const Screenshot greenPicture = viewer.picture();
+
+    // A broken edit on line 5 of the file: the log names the file and line, the title says so, and the last good
+    // picture stays.
+    std::string broken = green;
+    std::size_t lineFive = 0;
+    for (int i = 0; i < 4; ++i) lineFive = broken.find('\n', lineFive) + 1;
+    broken.insert(lineFive, "this is not a shader;\n");
+    writeText(composite, broken);
+    ASSERT_TRUE(viewer.waitForTitle([](const Title& t) { return t.shaderError; }, title, 10s));
+    EXPECT_NE(viewer.process().stderrText().find("the composite program does not compile"), std::string::npos)
+        << viewer.process().stderrText();
+    EXPECT_NE(viewer.process().stderrText().find("composite.glsl:5:"), std::string::npos)
+        << viewer.process().stderrText();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(samePicture(viewer.picture(), greenPicture));
+    EXPECT_FALSE(viewer.process().waitForEnd(0ms).has_value()) << "the viewer is still running";
+    const std::string logOnce = viewer.process().stderrText();
+
+    // Seeking while broken rebuilds nothing and prints nothing more.
+    ASSERT_TRUE(viewer.key("Right"));
+    ASSERT_TRUE(viewer.waitForTime("151.000", title));
+    EXPECT_TRUE(title.shaderError);
+    EXPECT_EQ(viewer.process().stderrText(), logOnce);
+    ASSERT_TRUE(viewer.key("Left"));
+    ASSERT_TRUE(viewer.waitForTime("150.000", title));
+
+    // The fix: back to the original text, the original picture and no error. Only the composite pass is drawn
+    // again, over the scene and blur pictures already there; the result is the same picture to the pixel.
+    writeText(composite, text);
+    ASSERT_TRUE(viewer.waitForTitle([](const Title& t) { return !t.shaderError; }, title, 10s));
+    EXPECT_TRUE(viewer.waitForPicture([&](const Screenshot& shot) { return samePicture(shot, original); }, 10s));
+
+    // A file two programs share builds both again, and only them.
+    writeText(shaders / "blur.glsl", readText(shaders / "blur.glsl") + "// a comment\n");
+    EXPECT_TRUE(viewer.waitForOutput(
+        "blur.glsl changed: built the horizontal blur program, the vertical blur program again in", 10s));
+    EXPECT_TRUE(samePicture(viewer.picture(), original)) << "only the passes from the blur on were drawn again";
+    viewer.quit();
+    EXPECT_EQ(viewer.process().stderrText(), logOnce);
+}
+
+TEST(ViewCommandLine, HelpListsTheKeysAndBadArgumentsGetOneLineAndStatus2) {
+    const auto run = [](const std::vector<std::string>& args) {
+        ProcessOptions options;
+        options.program = runDir() / "orvanth-view";
+        options.arguments = args;
+        options.keepStdout = true;
+        options.environment["DISPLAY"] = std::nullopt;
+        auto process = std::make_unique<ChildProcess>(options);
+        const auto end = process->waitForEnd(20s);
+        EXPECT_TRUE(end.has_value());
+        return std::pair{end.value_or(ProcessEnd{}).exitCode, std::move(process)};
+    };
+    {
+        const auto [status, process] = run({"--help"});
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(process->stdoutText().find("Page Up / Page Down"), std::string::npos) << process->stdoutText();
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--scale", "3"}, "orvanth-view: --scale wants 1, 2, 4 or 8, not '3'\n"},
+             {{"--at", "-2"}, "orvanth-view: --at wants a time in seconds from 0 to 290, not '-2'\n"},
+             {{"--window"}, "orvanth-view: unknown option '--window' (--help lists the options)\n"},
+             {{"--shaders", "/no/such/folder"}, "orvanth-view: --shaders /no/such/folder is not a folder\n"}}) {
+        const auto [status, process] = run(c.args);
+        EXPECT_EQ(status, 2) << c.args.front();
+        EXPECT_EQ(process->stderrText(), c.line);
+    }
+}
+
+TEST(ViewCommandLine, AShaderFolderWithoutTheFilesIsRefused) {
+    Viewer viewer({"--shaders", "empty"}, [](const fs::path& folder) { fs::create_directories(folder / "empty"); });
+    ASSERT_TRUE(viewer.display().running());
+    const auto end = viewer.process().waitForEnd(30s);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->exitCode, 2);
+    EXPECT_EQ(viewer.process().stderrText(), "orvanth-view: --shaders empty: cannot read vertex.glsl there\n");
+}
+
+struct NoGlCase {
+    const char* what;
+    std::vector<std::string> serverArguments;
+    std::map<std::string, std::optional<std::string>> environment;
+    std::string linePrefix;
+};
+
+void PrintTo(const NoGlCase& c, std::ostream* out) { *out << c.what; }
+
+class ViewWithoutGl : public ::testing::TestWithParam<NoGlCase> {};
+
+TEST_P(ViewWithoutGl, SaysWhatIsMissingInOneLineAndEndsWith1) {
+    const NoGlCase& c = GetParam();
+    std::optional<VirtualDisplay> display;
+    ProcessOptions options;
+    options.program = runDir() / "orvanth-view";
+    options.environment = c.environment;
+    options.environment["WAYLAND_DISPLAY"] = std::nullopt;
+    if (!options.environment.contains("DISPLAY")) {
+        display.emplace(kViewWidth, kViewHeight, c.serverArguments);
+        ASSERT_TRUE(display->running());
+        options.environment["DISPLAY"] = display->name();
+    }
+    options.arguments = {"--size", "320x180"};
+    ChildProcess process(options);
+    const auto end = process.waitForEnd(30s);
+    ASSERT_TRUE(end.has_value()) << c.what;
+    EXPECT_EQ(end->exitCode, 1) << c.what;
+    const std::string error = process.stderrText();
+    EXPECT_EQ(error.rfind(c.linePrefix, 0), 0u) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, ViewWithoutGl,
+    ::testing::Values(
+        NoGlCase{"no display", {}, {{"DISPLAY", std::nullopt}}, "orvanth-view: no display: "},
+        NoGlCase{"a display without GL", {"-extension", "GLX"}, {}, "orvanth-view: no window: "},
+        NoGlCase{"GL older than 4.2", {}, {{"MESA_GL_VERSION_OVERRIDE", "4.1COMPAT"}},
+                 "orvanth-view: no suitable GL: GL 4.2 or later with the legacy vertex path is needed; found GL 4.1"}));
+
+}  // namespace
+}  // namespace orvanth::test

@@ -1,0 +1,105 @@
+// orvanth-view's command line and render scale: what is taken, what is refused with one line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/view/view_options.h"
+
+namespace orvanth::view {
+namespace {
+
+ParsedCommandLine parse(const std::vector<std::string>& args) {
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    return parseCommandLine(views);
+}
+
+TEST(ViewOptions, DefaultsAreAWholeWindowFromTheStartWithTheFilesHere) {
+    const ParsedCommandLine parsed = parse({});
+    ASSERT_TRUE(parsed.options.has_value()) << parsed.error;
+    EXPECT_EQ(parsed.options->width, 1280);
+    EXPECT_EQ(parsed.options->height, 720);
+    EXPECT_EQ(parsed.options->at, 0.0);
+    EXPECT_EQ(parsed.options->scale, 1);
+    EXPECT_FALSE(parsed.options->paused);
+    EXPECT_EQ(parsed.options->shaderDir, "");
+    EXPECT_EQ(parsed.options->strip, "Texture_ShoutOut_Orvanth demo.png");
+    EXPECT_EQ(parsed.options->soundtrack, "soundtrack.wav");
+}
+
+TEST(ViewOptions, ReadsEveryOptionInBothSpellings) {
+    const ParsedCommandLine parsed = parse({"--at", "103.75", "--size=320x180", "--scale", "4", "--paused",
+                                            "--shaders=my shaders", "--strip", "s.png", "--soundtrack=m.wav"});
+    ASSERT_TRUE(parsed.options.has_value()) << parsed.error;
+    EXPECT_EQ(parsed.options->at, 103.75);
+    EXPECT_EQ(parsed.options->width, 320);
+    EXPECT_EQ(parsed.options->height, 180);
+    EXPECT_EQ(parsed.options->scale, 4);
+    EXPECT_TRUE(parsed.options->paused);
+    EXPECT_EQ(parsed.options->shaderDir, "my shaders");
+    EXPECT_EQ(parsed.options->strip, "s.png");
+    EXPECT_EQ(parsed.options->soundtrack, "m.wav");
+}
+
+TEST(ViewOptions, HelpIsTakenBeforeAnythingAfterIt) {
+    EXPECT_TRUE(parse({"--at", "5", "--help", "--scale", "3"}).help);
+    EXPECT_TRUE(parse({"-h"}).help);
+}
+
+struct Refusal {
+    std::vector<std::string> args;
+    std::string error;
+};
+
+TEST(ViewOptions, RefusesWithOneLineThatSaysWhy) {
+    const std::vector<Refusal> cases{
+        {{"--scale", "3"}, "--scale wants 1, 2, 4 or 8, not '3'"},
+        {{"--scale", "16"}, "--scale wants 1, 2, 4 or 8, not '16'"},
+        {{"--scale", "two"}, "--scale wants 1, 2, 4 or 8, not 'two'"},
+        {{"--at", "-1"}, "--at wants a time in seconds from 0 to 290, not '-1'"},
+        {{"--at", "290.5"}, "--at wants a time in seconds from 0 to 290, not '290.5'"},
+        {{"--at", "nan"}, "--at wants a time in seconds from 0 to 290, not 'nan'"},
+        {{"--at", "5s"}, "--at wants a time in seconds from 0 to 290, not '5s'"},
+        {{"--size", "320"}, "--size wants WIDTHxHEIGHT in pixels, such as 1280x720, not '320'"},
+        {{"--size", "8x8"}, "--size 8x8 is out of range: each side must be 16 to 8192 pixels"},
+        {{"--at"}, "--at needs a value"},
+        {{"--shaders="}, "--shaders needs a value that is not empty"},
+        {{"--paused=yes"}, "--paused takes no value"},
+        {{"--fullscreen"}, "unknown option '--fullscreen' (--help lists the options)"},
+        {{"150"}, "unknown option '150' (--help lists the options)"},
+    };
+    for (const Refusal& c : cases) {
+        const ParsedCommandLine parsed = parse(c.args);
+        EXPECT_FALSE(parsed.options.has_value()) << c.args.front();
+        EXPECT_EQ(parsed.error, c.error);
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(RenderScale, StepsThroughOneTwoFourEightAndStopsAtTheEnds) {
+    EXPECT_EQ(coarserScale(1), 2);
+    EXPECT_EQ(coarserScale(4), 8);
+    EXPECT_EQ(coarserScale(8), 8);
+    EXPECT_EQ(finerScale(8), 4);
+    EXPECT_EQ(finerScale(2), 1);
+    EXPECT_EQ(finerScale(1), 1);
+}
+
+TEST(RenderScale, DividesTheWindowAndKeepsAtLeastOnePixel) {
+    struct Case {
+        int width, height, scale, renderWidth, renderHeight;
+    };
+    for (const Case& c : std::vector<Case>{{1280, 720, 1, 1280, 720},
+                                           {1280, 720, 8, 160, 90},
+                                           {320, 180, 8, 40, 22},  // 22.5 rounds down
+                                           {17, 16, 8, 2, 2},
+                                           {16, 5, 8, 2, 1}}) {
+        const RenderSize size = renderSize(c.width, c.height, c.scale);
+        EXPECT_EQ(size.width, c.renderWidth) << c.width << "x" << c.height << " / " << c.scale;
+        EXPECT_EQ(size.height, c.renderHeight) << c.width << "x" << c.height << " / " << c.scale;
+    }
+}
+
+}  // namespace
+}  // namespace orvanth::view

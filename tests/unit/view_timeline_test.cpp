@@ -1,0 +1,222 @@
+// orvanth-view's timeline: the camera cuts found in the track table, the keys' arithmetic, the playhead, the frame
+// rate, the soundtrack's position and the shader table the reload reads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "animation/demo_tick.h"
+#include "animation/parameter_tracks.h"
+#include "shaders/shader_texts.h"
+#include "tests/support/paths.h"
+#include "tools/view/shader_sources.h"
+#include "tools/view/soundtrack_player.h"
+#include "tools/view/timeline.h"
+
+namespace orvanth::view {
+namespace {
+
+const ParameterTrack& track(const char* name) {
+    for (const ParameterTrack& t : kParameterTracks) {
+        if (std::string(t.name) == name) return t;
+    }
+    throw std::runtime_error(name);
+}
+
+constexpr double kStep = 0x1p-16;
+
+TEST(CameraCuts, AreTheScriptsShotChangesOfPositionAndLookAt) {
+    // Every cut of the camera position the script names, and the look-at point's jump at 280 s, one step after
+    // the key that ends the shot.
+    std::vector<double> expected;
+    for (const double t : {46.0, 84.0, 96.0, 99.0, 100.0, 103.0, 103.75, 104.0, 107.0, 112.0, 120.0, 128.0, 136.0,
+                           144.0, 160.0, 168.0, 176.0, 216.0}) {
+        expected.push_back(static_cast<float>(t + kStep));
+    }
+    const std::vector<double> cuts = cameraCutTimes();
+    for (const double t : expected) {
+        EXPECT_NE(std::find(cuts.begin(), cuts.end(), t), cuts.end()) << "no cut at " << t;
+    }
+    EXPECT_TRUE(std::is_sorted(cuts.begin(), cuts.end()));
+    EXPECT_EQ(std::adjacent_find(cuts.begin(), cuts.end()), cuts.end()) << "a cut is listed twice";
+    // A held value written as a step pair (64 s) and a key a frame after another (8 s) are not cuts.
+    EXPECT_EQ(std::find(cuts.begin(), cuts.end(), static_cast<float>(64.0 + kStep)), cuts.end());
+    for (const double t : cuts) EXPECT_FALSE(t > 7.9 && t < 8.1) << t;
+}
+
+TEST(CameraCuts, LandOnTheFirstTimeTheNewShotIsSeen) {
+    const ParameterTrack& ro = track("ro");
+    const ParameterTrack& ta = track("ta");
+    for (const double cut : cameraCutTimes()) {
+        const auto at = static_cast<float>(cut);
+        ASSERT_EQ(static_cast<double>(at), cut) << "a cut time is not a float the frame can be drawn at";
+        const float before = std::nextafter(at, 0.0f);
+        const bool roJumps = EvaluateTrack(ro, before).values != EvaluateTrack(ro, at).values;
+        const bool taJumps = EvaluateTrack(ta, before).values != EvaluateTrack(ta, at).values;
+        EXPECT_TRUE(roJumps || taJumps) << "nothing jumps at " << cut;
+        // From the cut on, the new shot holds: one float later the camera has barely moved.
+        const float after = std::nextafter(at, 300.0f);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(EvaluateTrack(ro, after).values[c], EvaluateTrack(ro, at).values[c], 1e-3) << cut;
+        }
+    }
+}
+
+// The viewer draws what the demo shows at a millisecond tick, so a cut key a float step after a whole second
+// is first seen one tick later: the landing is the first tick at or after the key, and the tick before it is not.
+TEST(CameraCuts, LandingIsTheFirstMillisecondTickThatShowsTheCut) {
+    const std::vector<double> cuts = cameraCutTimes();
+    const std::vector<double> landings = cutLandingTimes(cuts);
+    ASSERT_EQ(landings.size(), cuts.size());
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        const auto cut = static_cast<float>(cuts[i]);
+        const std::uint32_t tick = tickAtOrBefore(landings[i] * 1000.0);
+        EXPECT_EQ(tick / 1000.0, landings[i]) << "a landing off the millisecond grid at " << cuts[i];
+        EXPECT_GE(demoTimeAtOrBefore(landings[i]), cut) << cuts[i];
+        EXPECT_LT(demoTimeOfTick(tick - 1), cut) << cuts[i];
+    }
+    // 46 000 ms is already a step past the 46 s cut; 100 000 ms is short of the cut keyed 2^-16 s after 100.
+    EXPECT_EQ(firstTickShowing(static_cast<float>(46.0 + kStep)), 46001u);
+    EXPECT_EQ(firstTickShowing(46.0f), 46000u);
+    EXPECT_EQ(firstTickShowing(static_cast<float>(100.0 + kStep)), 100001u);
+    EXPECT_EQ(firstTickShowing(0.0f), 0u);
+}
+
+TEST(CameraCuts, NextAndPreviousMoveStrictlyAndStayAtTheEnds) {
+    const std::vector<double> cuts{10.5, 20.0, 30.25};
+    struct Case {
+        double t, next, previous;
+    };
+    for (const Case& c : std::vector<Case>{{0.0, 10.5, 0.0},
+                                           {10.5, 20.0, 10.5},  // on a cut: previous stays (none before it)
+                                           {15.0, 20.0, 10.5},
+                                           {20.0, 30.25, 10.5},
+                                           {std::nextafter(20.0, 30.0), 30.25, 20.0},
+                                           {30.25, 30.25, 20.0},
+                                           {290.0, 290.0, 30.25}}) {
+        EXPECT_EQ(nextCut(cuts, c.t), c.next) << c.t;
+        EXPECT_EQ(previousCut(cuts, c.t), c.previous) << c.t;
+    }
+    EXPECT_EQ(nextCut({}, 5.0), 5.0);
+    EXPECT_EQ(previousCut({}, 5.0), 5.0);
+}
+
+TEST(Playhead, RunsWithTheClockWhilePlayingAndHoldsWhilePaused) {
+    Playhead playhead(100.0, true, 1000.0);
+    EXPECT_DOUBLE_EQ(playhead.timeAt(1002.5), 102.5);
+    playhead.setPlaying(false, 1003.0);
+    EXPECT_DOUBLE_EQ(playhead.timeAt(1003.0), 103.0);
+    EXPECT_DOUBLE_EQ(playhead.timeAt(1050.0), 103.0);
+    playhead.seek(40.0, 1060.0);
+    EXPECT_DOUBLE_EQ(playhead.timeAt(1070.0), 40.0);
+    playhead.setPlaying(true, 1080.0);
+    EXPECT_DOUBLE_EQ(playhead.timeAt(1081.0), 41.0);
+    playhead.seek(-5.0, 1081.0);  // before the start
+    EXPECT_DOUBLE_EQ(playhead.timeAt(1081.0), 0.0);
+}
+
+TEST(Playhead, StopsAtTheEndOfTheScript) {
+    Playhead playhead(289.0, true, 0.0);
+    EXPECT_FALSE(playhead.atEnd(0.5));
+    EXPECT_TRUE(playhead.atEnd(1.0));
+    EXPECT_DOUBLE_EQ(playhead.timeAt(5.0), 290.0);
+    playhead.seek(300.0, 6.0);
+    EXPECT_DOUBLE_EQ(playhead.timeAt(6.0), 290.0);
+    EXPECT_DOUBLE_EQ(Playhead(1000.0, false, 0.0).timeAt(0.0), 290.0);
+}
+
+TEST(FrameRate, CountsTheFramesOfTheLastSecond) {
+    FrameRate rate;
+    EXPECT_EQ(rate.perSecond(), 0.0);
+    rate.add(2.0);  // one slow frame: half a frame a second
+    EXPECT_DOUBLE_EQ(rate.perSecond(), 0.5);
+    for (int i = 0; i < 30; ++i) rate.add(0.1);  // the slow frame falls out once a second of quick ones is in
+    EXPECT_NEAR(rate.perSecond(), 10.0, 1e-9);
+    for (int i = 0; i < 5; ++i) rate.add(0.25);
+    EXPECT_NEAR(rate.perSecond(), 4.0, 1e-9);
+}
+
+TEST(WindowTitle, ShowsTimeToTheMillisecondStateSizeAndRate) {
+    TitleState state{46.0000153, false, 160, 90, 2, 3.04, false};
+    EXPECT_EQ(windowTitle(state), "orvanth-view  46.000 s  paused  160x90 (1/2)  3.0 fps");
+    state = {103.7496, true, 1280, 720, 1, 60.0, true};
+    EXPECT_EQ(windowTitle(state), "orvanth-view  103.750 s  playing  1280x720 (1/1)  60.0 fps  shader error");
+}
+
+TEST(SoundtrackPosition, IsTheWholeSampleFrameAtTheTimeWithinTheSound) {
+    // 44.1 kHz, 16-bit stereo: 4 bytes a frame; 10 s of sound.
+    const std::size_t length = 441000 * 4;
+    struct Case {
+        double t;
+        std::size_t offset;
+    };
+    for (const Case& c : std::vector<Case>{{0.0, 0},
+                                           {-1.0, 0},
+                                           {1.0, 44100 * 4},
+                                           {1.00001, 44100 * 4},  // within the frame: its start
+                                           {0.5 / 44100.0, 0},
+                                           {9.99999, 440999 * 4},
+                                           {10.0, length},
+                                           {264.0, length}}) {
+        EXPECT_EQ(byteOffsetAt(c.t, 44100, 4, length), c.offset) << c.t;
+    }
+    EXPECT_EQ(byteOffsetAt(std::nan(""), 44100, 4, length), 0u);
+    EXPECT_EQ(byteOffsetAt(1.0, 44100, 4, 10), 8u);  // a ragged end: whole frames only
+}
+
+std::string sourceFile(const std::string& name) {
+    std::ifstream in(test::sourceDir() / "shaders" / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(ShaderTable, JoinsTheFilesIntoExactlyTheEmbeddedTexts) {
+    const ShaderTable table = builtInShaderTable();
+    std::vector<std::string> contents;
+    for (const std::string& file : table.files) contents.push_back(sourceFile(file));
+    const auto fragments = shaders::fragmentProgramsInPassOrder();
+    EXPECT_EQ(joinText(table, kVertexText, contents), shaders::kVertexStage);
+    for (int p = 0; p < kPassCount; ++p) EXPECT_EQ(joinText(table, textOfPass(p), contents), fragments[p]) << p;
+}
+
+TEST(ShaderTable, AFileSharedByTwoProgramsRebuildsBoth) {
+    const ShaderTable table = builtInShaderTable();
+    const auto index = [&](const char* name) {
+        return static_cast<int>(std::find(table.files.begin(), table.files.end(), name) - table.files.begin());
+    };
+    EXPECT_EQ(textsUsing(table, index("blur.glsl")),
+              (std::vector<int>{textOfPass(kHorizontalBlurPass), textOfPass(kVerticalBlurPass)}));
+    EXPECT_EQ(textsUsing(table, index("composite.glsl")), std::vector<int>{textOfPass(kCompositePass)});
+    EXPECT_EQ(textsUsing(table, index("vertex.glsl")), std::vector<int>{kVertexText});
+    EXPECT_EQ(std::string(table.labels[textOfPass(kScenePass)]), "scene program");
+}
+
+TEST(ShaderLog, PointsEachLocationAtTheFileAndLineItFallsIn) {
+    // One text joined from three files of 3, 2 and 4 lines; the second file has no line end at its end, so its
+    // last line is the first line of the third.
+    ShaderTable table;
+    table.files = {"a.glsl", "b.glsl", "c.glsl"};
+    table.textFiles[1] = {0, 1, 2};
+    const std::vector<std::string> contents{"1\n2\n3\n", "4\n5", "6\n7\n8\n9\n"};
+    const std::string log =
+        "0:2(7): error: in the first file\n"
+        "0:4(1): warning: first line of the second\n"
+        "0:5(3): error: shared line\n"
+        "0:8(10): error: in the third\n"
+        "0(6) : error C1234: another driver's way\n"
+        "error: linking failed";
+    EXPECT_EQ(locateLog(log, table, 1, contents),
+              "a.glsl:2:7: error: in the first file\n"
+              "b.glsl:1:1: warning: first line of the second\n"
+              "c.glsl:1:3: error: shared line\n"
+              "c.glsl:4:10: error: in the third\n"
+              "c.glsl:2: error C1234: another driver's way\n"
+              "error: linking failed");
+}
+
+}  // namespace
+}  // namespace orvanth::view

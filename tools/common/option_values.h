@@ -1,0 +1,40 @@
+#pragma once
+// Values of command-line options, read strictly: the whole text must be the value. Shared by the tools.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvanth::tools {
+
+// What the tools' time and size options share: the script's last key, the default picture and the sides allowed.
+inline constexpr double kScriptEnd = 290.0;
+inline constexpr int kDefaultWidth = 1280;
+inline constexpr int kDefaultHeight = 720;
+inline constexpr int kMinSide = 16;
+inline constexpr int kMaxSide = 8192;
+
+// One word of a command line as an option: "--name=value" gives both, any other word only a name.
+struct OptionWord {
+    std::string_view name;
+    std::optional<std::string_view> value;
+};
+OptionWord splitOption(std::string_view word);
+
+// A finite decimal number ("9.3", "1e2"); nullopt for anything else, trailing text included.
+std::optional<double> parseNumber(std::string_view text);
+
+// A whole number that fits an int.
+std::optional<int> parseWhole(std::string_view text);
+
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+
+// WIDTHxHEIGHT, such as "1280x720"; the range is the caller's to check.
+std::optional<PictureSize> parseSize(std::string_view text);
+
+// The text between single quotes, as error lines show what was given.
+std::string quoted(std::string_view text);
+
+}  // namespace orvanth::tools

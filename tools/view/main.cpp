@@ -1,0 +1,372 @@
+// orvanth-view: the demo in a window with a timeline, for the people who work on it. Pause, step, jump between
+// camera cuts, render smaller and scale up, and edit the shader files with the picture following each save.
+// `orvanth-view --help` lists the options and keys.
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/strip_loader.h"
+#include "render/texture.h"
+#include "shaders/shader_texts.h"
+#include "tools/capture/png_image.h"
+#include "tools/common/offscreen_context.h"
+#include "tools/view/live_shaders.h"
+#include "tools/view/shader_sources.h"
+#include "tools/view/soundtrack_player.h"
+#include "tools/view/timeline.h"
+#include "tools/view/view_frame.h"
+#include "tools/view/view_options.h"
+
+namespace {
+
+using namespace orvanth;
+using namespace orvanth::view;
+
+int fail(int status, const std::string& line) {
+    std::fprintf(stderr, "orvanth-view: %s\n", line.c_str());
+    return status;
+}
+
+void say(const std::string& line) {
+    std::fprintf(stdout, "orvanth-view: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The window and its GL context; SDL's video goes with them.
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    ~Window() {
+        if (context != nullptr) SDL_GL_DeleteContext(context);
+        if (window != nullptr) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+// A name for a saved frame that is not taken yet: orvanth-view-150.000s.png, then -2, -3, ...
+std::string stillName(double t) {
+    char base[64];
+    std::snprintf(base, sizeof base, "orvanth-view-%.3fs", t);
+    std::string name = std::string(base) + ".png";
+    for (int n = 2; std::filesystem::exists(name); ++n) name = std::string(base) + "-" + std::to_string(n) + ".png";
+    return name;
+}
+
+// A save the viewer has rebuilt from and not yet shown: said once the new picture is on screen.
+struct PendingReload {
+    std::string files;
+    std::string texts;  // the labels of the texts built again
+    double savedAt = 0.0;       // wall clock, from the file's modification time
+    double rebuildSeconds = 0.0;
+};
+
+class Viewer {
+public:
+    Viewer(const ViewOptions& options, Window& window) : options_(options), window_(window) {}
+    int run();
+
+private:
+    bool startUp(int& status);
+    void handleKey(const SDL_Keysym& key);
+    void seek(double t);
+    void setScale(int scale);
+    void fitTargets();  // targets at the render size for the window's size and the scale
+    void pollShaders();
+    void rebuild(const std::array<bool, kTextCount>& changed);
+    void drawAndPresent();
+    void presentAgain();
+    void updateTitle();
+    void saveStill();
+
+    ViewOptions options_;
+    Window& window_;
+    int windowWidth_ = 0;
+    int windowHeight_ = 0;
+    int scale_ = 1;
+
+    ShaderTable table_ = builtInShaderTable();
+    std::optional<ShaderFolder> folder_;  // with --shaders
+    LiveShaders shaders_{table_.labels};
+    Texture2D strip_;
+    ViewFrame frame_;
+    SoundtrackPlayer sound_;
+    std::vector<double> cuts_ = cutLandingTimes(cameraCutTimes());
+    std::optional<Playhead> playhead_;
+    FrameRate rate_;
+    std::optional<PendingReload> reload_;
+
+    bool needsDraw_ = true;
+    // The passes before this one hold their pictures at shownTime_ and the current size: after a rebuild of a
+    // later pass alone, only the passes from the rebuilt one on are drawn again.
+    int firstStalePass_ = 0;
+    bool quit_ = false;
+    double shownTime_ = 0.0;
+};
+
+bool Viewer::startUp(int& status) {
+    SDL_GL_SetSwapInterval(1);
+    scale_ = options_.scale;
+
+    if (!setUpStripTexture(strip_, options_.strip.c_str())) {
+        std::fprintf(stderr, "orvanth-view: no readable \"%s\": the greetings stay blank (--strip FILE)\n",
+                     options_.strip.c_str());
+    }
+    frame_.image = &strip_;
+
+    std::array<std::string, kTextCount> texts;
+    if (!options_.shaderDir.empty()) {
+        std::string error;
+        folder_.emplace();
+        if (!folder_->load(options_.shaderDir, table_, error)) {
+            status = fail(kExitBadInput, error);
+            return false;
+        }
+        for (int text = 0; text < kTextCount; ++text) texts[text] = joinText(table_, text, folder_->contents());
+    } else {
+        const auto fragments = shaders::fragmentProgramsInPassOrder();
+        texts[kVertexText] = shaders::kVertexStage;
+        for (int p = 0; p < kPassCount; ++p) texts[textOfPass(p)] = fragments[p];
+    }
+    std::array<bool, kTextCount> all{};
+    all.fill(true);
+    shaders_.rebuild(all, texts, frame_.passes, [&](int text, const std::string& log) {
+        return folder_ ? locateLog(log, table_, text, folder_->contents()) : log;
+    });
+    fitTargets();
+
+    std::string soundError;
+    if (!sound_.open(options_.soundtrack, soundError)) {
+        std::fprintf(stderr, "orvanth-view: playing silent: %s (--soundtrack FILE)\n", soundError.c_str());
+    }
+    playhead_.emplace(options_.at, !options_.paused, steadySeconds());
+    if (playhead_->playing()) sound_.playFrom(playhead_->timeAt(steadySeconds()));
+    return true;
+}
+
+void Viewer::seek(double t) {
+    const double now = steadySeconds();
+    playhead_->seek(t, now);
+    if (playhead_->playing()) sound_.playFrom(playhead_->timeAt(now));
+    needsDraw_ = true;
+}
+
+void Viewer::fitTargets() {
+    SDL_GL_GetDrawableSize(window_.window, &windowWidth_, &windowHeight_);
+    const RenderSize size = renderSize(windowWidth_, windowHeight_, scale_);
+    frame_.resize(size.width, size.height);
+    firstStalePass_ = 0;
+    needsDraw_ = true;
+}
+
+void Viewer::setScale(int scale) {
+    if (scale == scale_) return;
+    scale_ = scale;
+    fitTargets();
+}
+
+void Viewer::handleKey(const SDL_Keysym& key) {
+    const double now = steadySeconds();
+    const double t = playhead_->timeAt(now);
+    const double step = (key.mod & KMOD_SHIFT) != 0 ? 10.0 : 1.0;
+    switch (key.sym) {
+        case SDLK_ESCAPE: quit_ = true; break;
+        case SDLK_SPACE:
+            playhead_->setPlaying(!playhead_->playing(), now);
+            if (playhead_->playing()) {
+                sound_.playFrom(t);
+            } else {
+                sound_.pause();
+            }
+            needsDraw_ = true;
+            break;
+        case SDLK_LEFT: seek(t - step); break;
+        case SDLK_RIGHT: seek(t + step); break;
+        case SDLK_PAGEUP: seek(previousCut(cuts_, t)); break;
+        case SDLK_PAGEDOWN: seek(nextCut(cuts_, t)); break;
+        case SDLK_HOME: seek(0.0); break;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS: setScale(finerScale(scale_)); break;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS: setScale(coarserScale(scale_)); break;
+        case SDLK_s: saveStill(); break;
+        default: break;
+    }
+}
+
+void Viewer::saveStill() {
+    const std::string name = stillName(shownTime_);
+    const PixelsRGBA8 pixels = drawStill(frame_.passes, &strip_, windowWidth_, windowHeight_, shownTime_);
+    std::string error;
+    if (capture::writePng(name, pixels, error)) {
+        say("saved " + name);
+    } else {
+        std::fprintf(stderr, "orvanth-view: %s\n", error.c_str());
+    }
+}
+
+void Viewer::pollShaders() {
+    if (!folder_) return;
+    const std::vector<int> files = folder_->poll();
+    if (files.empty()) return;
+    std::array<bool, kTextCount> changed{};
+    PendingReload reload;
+    for (const int file : files) {
+        for (const int text : textsUsing(table_, file)) changed[text] = true;
+        reload.files += (reload.files.empty() ? "" : ", ") + table_.files[file];
+        reload.savedAt = std::max(reload.savedAt, folder_->modifiedAt(file));
+    }
+    for (int text = 0; text < kTextCount; ++text) {
+        if (changed[text]) reload.texts += (reload.texts.empty() ? "the " : ", the ") + std::string(table_.labels[text]);
+    }
+    const double start = steadySeconds();
+    rebuild(changed);
+    reload.rebuildSeconds = steadySeconds() - start;
+    reload_ = reload;
+    needsDraw_ = true;
+}
+
+void Viewer::rebuild(const std::array<bool, kTextCount>& changed) {
+    std::array<bool, kPassCount> rebuilt{};
+    std::array<std::string, kTextCount> texts;
+    for (int text = 0; text < kTextCount; ++text) {
+        if (changed[text]) texts[text] = joinText(table_, text, folder_->contents());
+    }
+    rebuilt = shaders_.rebuild(changed, texts, frame_.passes, [&](int text, const std::string& log) {
+        return locateLog(log, table_, text, folder_->contents());
+    });
+    const auto first = std::find(rebuilt.begin(), rebuilt.end(), true);
+    firstStalePass_ = std::min(firstStalePass_, static_cast<int>(first - rebuilt.begin()));
+}
+
+void Viewer::updateTitle() {
+    TitleState state;
+    state.time = shownTime_;
+    state.playing = playhead_->playing();
+    state.renderWidth = frame_.picture.width;
+    state.renderHeight = frame_.picture.height;
+    state.scale = scale_;
+    state.fps = rate_.perSecond();
+    state.shaderError = shaders_.anyFailed();
+    SDL_SetWindowTitle(window_.window, windowTitle(state).c_str());
+}
+
+void Viewer::drawAndPresent() {
+    const double start = steadySeconds();
+    const double t = playhead_->timeAt(start);
+    frame_.draw(t, t == shownTime_ ? firstStalePass_ : 0);
+    shownTime_ = t;
+    firstStalePass_ = kPassCount;
+    frame_.present(windowWidth_, windowHeight_);
+    SDL_GL_SwapWindow(window_.window);
+    rate_.add(steadySeconds() - start);
+    needsDraw_ = false;
+    if (reload_) {
+        char line[512];
+        std::snprintf(line, sizeof line, "%s changed: built %s again in %.3f s; new picture %.3f s after the save%s",
+                      reload_->files.c_str(), reload_->texts.c_str(), reload_->rebuildSeconds,
+                      wallSeconds() - reload_->savedAt, shaders_.anyFailed() ? " (with a shader error)" : "");
+        say(line);
+        reload_.reset();
+    }
+    updateTitle();
+}
+
+void Viewer::presentAgain() {
+    frame_.present(windowWidth_, windowHeight_);
+    SDL_GL_SwapWindow(window_.window);
+}
+
+int Viewer::run() {
+    int status = kExitDone;
+    if (!startUp(status)) return status;
+    while (!quit_) {
+        SDL_Event event;
+        // Paused with nothing to draw, wait a little for events instead of spinning; the shader files are still
+        // looked at every few tens of milliseconds.
+        const bool idle = !needsDraw_ && !playhead_->playing();
+        bool exposed = false;
+        if (idle ? SDL_WaitEventTimeout(&event, 30) != 0 : SDL_PollEvent(&event) != 0) {
+            do {
+                if (event.type == SDL_QUIT) quit_ = true;
+                if (event.type == SDL_KEYDOWN) handleKey(event.key.keysym);
+                if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitTargets();
+                if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) exposed = true;
+            } while (SDL_PollEvent(&event) != 0);
+        }
+        if (quit_) break;
+        pollShaders();
+        if (playhead_->atEnd(steadySeconds())) {
+            playhead_->setPlaying(false, steadySeconds());
+            sound_.pause();
+            needsDraw_ = true;
+        }
+        if (needsDraw_ || playhead_->playing()) {
+            drawAndPresent();
+        } else if (exposed) {
+            presentAgain();
+        }
+    }
+    return kExitDone;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const ParsedCommandLine parsed = parseCommandLine(args);
+    if (parsed.help) {
+        std::fputs(usageText(), stdout);
+        return kExitDone;
+    }
+    if (!parsed.options) return fail(kExitBadInput, parsed.error);
+    const ViewOptions& options = *parsed.options;
+    if (!options.shaderDir.empty() && !std::filesystem::is_directory(options.shaderDir)) {
+        return fail(kExitBadInput, "--shaders " + options.shaderDir + " is not a folder");
+    }
+
+    // Without a reachable display SDL falls back on drivers that show nothing (offscreen, dummy); only drivers
+    // that put a picture on a screen are tried, and Wayland only where a compositor is named, as probing it with
+    // none prints a complaint. SDL_VIDEODRIVER, when set, still wins.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("WAYLAND_DISPLAY") != nullptr ? "x11,wayland,kmsdrm" : "x11,kmsdrm");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return fail(kExitNoGl, std::string("no display: there is no screen to open the viewer's window on (") +
+                                   SDL_GetError() + ")");
+    }
+    Window window;
+    // No version or profile request: the driver hands out its legacy context, as the demo asks for.
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    window.window = SDL_CreateWindow("orvanth-view", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                     options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (window.window == nullptr) {
+        return fail(kExitNoGl, std::string("no window: the display could not open a GL window (") + SDL_GetError() + ")");
+    }
+    window.context = SDL_GL_CreateContext(window.window);
+    if (window.context == nullptr) {
+        return fail(kExitNoGl, std::string("no GL context: ") + SDL_GetError());
+    }
+    if (const std::string missing = tools::missingGlRequirement(); !missing.empty()) {
+        return fail(kExitNoGl, "no suitable GL: " + missing);
+    }
+    Viewer viewer(options, window);
+    return viewer.run();
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The command line of orvanth-view, read into a plain record without touching the GL or the disk.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/common/option_values.h"
+
+namespace orvanth::view {
+
+using tools::kDefaultHeight;
+using tools::kDefaultWidth;
+using tools::kMaxSide;
+using tools::kMinSide;
+using tools::kScriptEnd;
+inline constexpr int kFinestScale = 1;
+inline constexpr int kCoarsestScale = 8;
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitNoGl = 1;
+inline constexpr int kExitBadInput = 2;
+
+struct ViewOptions {
+    int width = kDefaultWidth;  // the window's size
+    int height = kDefaultHeight;
+    double at = 0.0;  // where the timeline starts
+    int scale = 1;    // the passes render at 1/scale of the window's size: 1, 2, 4 or 8
+    bool paused = false;
+    std::string shaderDir;  // empty: the embedded texts
+    std::string strip;
+    std::string soundtrack;
+};
+
+struct ParsedCommandLine {
+    std::optional<ViewOptions> options;  // set when the command line is good
+    bool help = false;
+    std::string error;  // one line, when neither is set
+};
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args);
+
+const char* usageText();
+
+// The next render scale in a direction: finer halves it (down to 1), coarser doubles it (up to 8).
+int finerScale(int scale);
+int coarserScale(int scale);
+
+// The passes' size for a window at a scale: each side divided by the scale, at least one pixel.
+struct RenderSize {
+    int width = 0;
+    int height = 0;
+};
+RenderSize renderSize(int windowWidth, int windowHeight, int scale);
+
+}  // namespace orvanth::view
