@@ -2,6 +2,10 @@
 // The sculpture's script: placement and scale, part rotations, bounding radii with their beat pulses, tongue join,
 // repetition counts, the turn of its second part and the size offset of its octahedral part; and the named rest
 // lines and pulses from which the radii on them are computed.
+#include <array>
+#include <cstddef>
+#include <limits>
+
 #include "animation/key_times.h"
 
 namespace orvanth::keys {
@@ -74,9 +78,6 @@ constexpr double firstBoundRestLine(double t) {
                                            : onLine(kFirstBoundRestLowest, kFirstBoundRestEnd, t);
 }
 constexpr float firstBoundRest(double t) { return fourDecimals(firstBoundRestLine(t)); }
-constexpr float firstBoundFalling(Pulse pulse, double t) {
-    return fourDecimals(onLine({pulse.peakTime, pulse.peak}, {pulse.restTime, firstBoundRestLine(pulse.restTime)}, t));
-}
 
 // Where the third bound rests late in the second beat phase: raised to 6.1 until 156.25 s, then on a straight line
 // back to 6 at 160 s.
@@ -88,21 +89,53 @@ constexpr double thirdBoundRestLine(double t) {
                                               : onLine(kThirdBoundRaisedRestEnd, kThirdBoundRestBack, t);
 }
 constexpr float thirdBoundRest(double t) { return fourDecimals(thirdBoundRestLine(t)); }
-constexpr float thirdBoundFalling(Pulse pulse, double t) {
-    return fourDecimals(onLine({pulse.peakTime, pulse.peak}, {pulse.restTime, thirdBoundRestLine(pulse.restTime)}, t));
-}
 
 // The pulses whose fall passes keys of another component.
 inline constexpr Pulse kPulseAt135_75{PlusStep(135.75), 2.6f, 136.5};
 inline constexpr Pulse kPulseAt143_75{PlusStep(143.75), 2.6f, 144.5};
 inline constexpr Pulse kPulseAt147{PlusStep(147), 3.8f, 147.75};
 inline constexpr Pulse kPulseAt151_75{PlusStep(151.75), 2.6f, 152.5};
-inline constexpr Pulse kPulseAt154_5{PlusStep(154.5), 7.5f, 155.25};  // of the third bound
+inline constexpr Pulse kFirstBoundPulses[] = {kPulseAt135_75, kPulseAt143_75, kPulseAt147, kPulseAt151_75};
+inline constexpr Pulse kThirdBoundPulses[] = {{PlusStep(154.5), 7.5f, 155.25}};
+
+// A bound at a key time between its pulses' step pairs: at the peak or on the fall of the pulse the time lies in,
+// else on the rest line.
+template <std::size_t PulseCount>
+constexpr float boundAt(const Pulse (&pulses)[PulseCount], double (*restLine)(double), double t) {
+    for (const Pulse& pulse : pulses) {
+        if (t >= pulse.peakTime && t < pulse.restTime) {
+            return fourDecimals(onLine({pulse.peakTime, pulse.peak}, {pulse.restTime, restLine(pulse.restTime)}, t));
+        }
+    }
+    return fourDecimals(restLine(t));
+}
+constexpr float firstBoundAt(double t) { return boundAt(kFirstBoundPulses, firstBoundRestLine, t); }
+constexpr float thirdBoundAt(double t) { return boundAt(kThirdBoundPulses, thirdBoundRestLine, t); }
+
+// Marks a first or third radius in the table below that lies on a line: no value is written, it is computed from
+// the key's time.
+inline constexpr float kOnLine = std::numeric_limits<float>::quiet_NaN();
+
+// The radii as keyed, with each marked value computed.
+template <std::size_t Size>
+constexpr std::array<float, Size> withValuesOnLines(const float (&keyed)[Size]) {
+    constexpr std::size_t kRow = 4;  // time, x, y, z
+    static_assert(Size % kRow == 0);
+    std::array<float, Size> keys{};
+    for (std::size_t i = 0; i < Size; ++i) keys[i] = keyed[i];
+    const auto marked = [](float value) { return value != value; };  // only the mark is not equal to itself
+    for (std::size_t row = 0; row < Size; row += kRow) {
+        if (marked(keys[row + 1])) keys[row + 1] = firstBoundAt(keys[row]);
+        if (marked(keys[row + 3])) keys[row + 3] = thirdBoundAt(keys[row]);
+    }
+    return keys;
+}
 
 // Radii (x, y, z) of the three bounding spheres before scaling. x and z pulse on the beats: a step pair up to a
 // peak, then a straight fall back to rest within 0.25 to 1 s (or by the next pulse). From 128 s x rests on the lines
-// above, and z rests at 6, at 6.1 around 154-156 s and then on its line back to 6.
-inline constexpr float kOrvanthSize123[] = {
+// above, and z rests at 6, at 6.1 around 154-156 s and then on its line back to 6; the values on those lines and
+// on the falls are marked kOnLine.
+inline constexpr float kOrvanthSize123AsKeyed[] = {
     // Growth of the third bound.
     0.0f, 0.0f, 0.0f, 0.0f,
     72.0f, 0.0f, 0.0f, 0.0f,
@@ -150,81 +183,81 @@ inline constexpr float kOrvanthSize123[] = {
     PlusStep(127.75), 5.4f, 5.9375f, 6.0f,
     128.0f, 0.0f, 6.0f, 6.0f,
     // Second beat phase: x and z pulse from their rests, y steps up at 144 s.
-    PlusStep(128), firstBoundRest(128), 5.9f, 6.0f,
-    PlusFrame(128), firstBoundRest(128 + kFrame), 5.9f, 6.0f,
-    PlusFrameStep(128), firstBoundRest(128 + kFrame), 5.9f, 8.0f,
-    128.25f, firstBoundRest(128.25), 5.9f, 6.0f,
-    PlusStep(128.25), firstBoundRest(128.25), 5.9f, 7.2f,
-    129.0f, firstBoundRest(129), 5.9f, 6.0f,
-    131.0f, firstBoundRest(131), 5.9f, 6.0f,
+    PlusStep(128), kOnLine, 5.9f, 6.0f,
+    PlusFrame(128), kOnLine, 5.9f, 6.0f,
+    PlusFrameStep(128), kOnLine, 5.9f, 8.0f,
+    128.25f, kOnLine, 5.9f, 6.0f,
+    PlusStep(128.25), kOnLine, 5.9f, 7.2f,
+    129.0f, kOnLine, 5.9f, 6.0f,
+    131.0f, kOnLine, 5.9f, 6.0f,
     PlusStep(131), 3.8f, 5.9f, 6.0f,
-    131.75f, firstBoundRest(131.75), 5.9f, 6.0f,
-    135.0f, firstBoundRest(135), 5.9f, 6.0f,
+    131.75f, kOnLine, 5.9f, 6.0f,
+    135.0f, kOnLine, 5.9f, 6.0f,
     PlusStep(135), 3.0f, 5.9f, 6.0f,
-    135.75f, firstBoundRest(135.75), 5.9f, 6.0f,
-    PlusStep(135.75), kPulseAt135_75.peak, 5.9f, 6.0f,
-    136.0f, firstBoundFalling(kPulseAt135_75, 136), 5.9f, 6.0f,
-    PlusStep(136), firstBoundFalling(kPulseAt135_75, PlusStep(136)), 5.9f, 8.0f,
-    136.25f, firstBoundFalling(kPulseAt135_75, 136.25), 5.9f, 6.0f,
-    PlusStep(136.25), firstBoundFalling(kPulseAt135_75, PlusStep(136.25)), 5.9f, 7.2f,
-    136.5f, firstBoundRest(136.5), 5.9f, 6.8f,
-    137.0f, firstBoundRest(137), 5.9f, 6.0f,
-    139.0f, firstBoundRest(139), 5.9f, 6.0f,
+    135.75f, kOnLine, 5.9f, 6.0f,
+    PlusStep(135.75), kOnLine, 5.9f, 6.0f,
+    136.0f, kOnLine, 5.9f, 6.0f,
+    PlusStep(136), kOnLine, 5.9f, 8.0f,
+    136.25f, kOnLine, 5.9f, 6.0f,
+    PlusStep(136.25), kOnLine, 5.9f, 7.2f,
+    136.5f, kOnLine, 5.9f, 6.8f,
+    137.0f, kOnLine, 5.9f, 6.0f,
+    139.0f, kOnLine, 5.9f, 6.0f,
     PlusStep(139), 3.8f, 5.9f, 6.0f,
-    139.75f, firstBoundRest(139.75), 5.9f, 6.0f,
-    143.0f, firstBoundRest(143), 5.9f, 6.0f,
+    139.75f, kOnLine, 5.9f, 6.0f,
+    143.0f, kOnLine, 5.9f, 6.0f,
     PlusStep(143), 3.0f, 5.9f, 6.0f,
-    143.75f, firstBoundRest(143.75), 5.9f, 6.0f,
-    PlusStep(143.75), kPulseAt143_75.peak, 5.9f, 6.0f,
-    144.0f, firstBoundFalling(kPulseAt143_75, 144), 5.9f, 6.0f,
-    PlusStep(144), firstBoundFalling(kPulseAt143_75, PlusStep(144)), 6.1f, 8.0f,
-    144.25f, firstBoundFalling(kPulseAt143_75, 144.25), 6.1f, 6.0f,
-    PlusStep(144.25), firstBoundFalling(kPulseAt143_75, PlusStep(144.25)), 6.1f, 7.2f,
-    144.5f, firstBoundRest(144.5), 6.1f, 6.8f,
-    145.0f, firstBoundRest(145), 6.1f, 6.0f,
-    146.0f, firstBoundRest(146), 6.1f, 6.0f,
-    147.0f, firstBoundRest(147), 6.1f, 6.0f,
-    PlusStep(147), kPulseAt147.peak, 6.1f, 6.0f,
-    147.25f, firstBoundFalling(kPulseAt147, 147.25), 6.1f, 6.0f,
-    PlusStep(147.25), firstBoundFalling(kPulseAt147, PlusStep(147.25)), 6.1f, 6.6f,
-    147.75f, firstBoundRest(147.75), 6.1f, 6.2f,
-    148.0f, firstBoundRest(148), 6.1f, 6.0f,
-    PlusStep(148), firstBoundRest(148), 6.1f, 8.0f,
-    148.25f, firstBoundRest(148.25), 6.1f, 6.0f,
-    PlusStep(148.25), firstBoundRest(148.25), 6.1f, 7.2f,
-    149.0f, firstBoundRest(149), 6.1f, 6.0f,
-    151.0f, firstBoundRest(151), 6.1f, 6.0f,
+    143.75f, kOnLine, 5.9f, 6.0f,
+    PlusStep(143.75), kOnLine, 5.9f, 6.0f,
+    144.0f, kOnLine, 5.9f, 6.0f,
+    PlusStep(144), kOnLine, 6.1f, 8.0f,
+    144.25f, kOnLine, 6.1f, 6.0f,
+    PlusStep(144.25), kOnLine, 6.1f, 7.2f,
+    144.5f, kOnLine, 6.1f, 6.8f,
+    145.0f, kOnLine, 6.1f, 6.0f,
+    146.0f, kOnLine, 6.1f, 6.0f,
+    147.0f, kOnLine, 6.1f, 6.0f,
+    PlusStep(147), kOnLine, 6.1f, 6.0f,
+    147.25f, kOnLine, 6.1f, 6.0f,
+    PlusStep(147.25), kOnLine, 6.1f, 6.6f,
+    147.75f, kOnLine, 6.1f, 6.2f,
+    148.0f, kOnLine, 6.1f, 6.0f,
+    PlusStep(148), kOnLine, 6.1f, 8.0f,
+    148.25f, kOnLine, 6.1f, 6.0f,
+    PlusStep(148.25), kOnLine, 6.1f, 7.2f,
+    149.0f, kOnLine, 6.1f, 6.0f,
+    151.0f, kOnLine, 6.1f, 6.0f,
     PlusStep(151), 3.0f, 6.1f, 6.0f,
-    151.75f, firstBoundRest(151.75), 6.1f, 6.0f,
-    PlusStep(151.75), kPulseAt151_75.peak, 6.1f, 6.0f,
-    152.0f, firstBoundFalling(kPulseAt151_75, 152), 6.1f, 6.0f,
-    PlusStep(152), firstBoundFalling(kPulseAt151_75, PlusStep(152)), 6.1f, 8.0f,
-    152.25f, firstBoundFalling(kPulseAt151_75, 152.25), 6.1f, 6.0f,
-    PlusStep(152.25), firstBoundFalling(kPulseAt151_75, PlusStep(152.25)), 6.1f, 7.2f,
-    152.5f, firstBoundRest(152.5), 6.1f, 6.8f,
-    153.0f, firstBoundRest(153), 6.1f, 6.0f,
-    153.5f, firstBoundRest(153.5), 6.1f, 6.0f,
-    PlusStep(153.5), firstBoundRest(153.5), 6.1f, 6.8f,
-    154.25f, firstBoundRest(154.25), 6.1f, thirdBoundRest(154.25),
-    154.5f, firstBoundRest(154.5), 6.1f, thirdBoundRest(154.5),
-    PlusStep(154.5), firstBoundRest(154.5), 6.1f, kPulseAt154_5.peak,
-    155.0f, firstBoundRest(155), 6.1f, thirdBoundFalling(kPulseAt154_5, 155),
-    155.25f, 3.4f, 6.1f, thirdBoundRest(155.25),
+    151.75f, kOnLine, 6.1f, 6.0f,
+    PlusStep(151.75), kOnLine, 6.1f, 6.0f,
+    152.0f, kOnLine, 6.1f, 6.0f,
+    PlusStep(152), kOnLine, 6.1f, 8.0f,
+    152.25f, kOnLine, 6.1f, 6.0f,
+    PlusStep(152.25), kOnLine, 6.1f, 7.2f,
+    152.5f, kOnLine, 6.1f, 6.8f,
+    153.0f, kOnLine, 6.1f, 6.0f,
+    153.5f, kOnLine, 6.1f, 6.0f,
+    PlusStep(153.5), kOnLine, 6.1f, 6.8f,
+    154.25f, kOnLine, 6.1f, kOnLine,
+    154.5f, kOnLine, 6.1f, kOnLine,
+    PlusStep(154.5), kOnLine, 6.1f, kOnLine,
+    155.0f, kOnLine, 6.1f, kOnLine,
+    155.25f, 3.4f, 6.1f, kOnLine,
     PlusStep(155.25), 3.4f, 6.1f, 6.6f,
-    156.0f, firstBoundRest(156), 6.1f, thirdBoundRest(156),
-    PlusStep(156), firstBoundRest(156), 6.1f, 8.0f,
-    156.25f, firstBoundRest(156.25), 6.1f, thirdBoundRest(156.25),
-    PlusStep(156.25), firstBoundRest(156.25), 6.1f, 7.2f,
-    157.0f, firstBoundRest(157), 6.1f, thirdBoundRest(157),
-    157.5f, firstBoundRest(157.5), 6.1f, thirdBoundRest(157.5),
-    PlusStep(157.5), firstBoundRest(157.5), 6.1f, 7.0f,
-    158.25f, firstBoundRest(158.25), 6.1f, thirdBoundRest(158.25),
-    158.5f, firstBoundRest(158.5), 6.1f, thirdBoundRest(158.5),
-    PlusStep(158.5), 2.3f, 6.1f, thirdBoundRest(158.5),
-    159.0f, firstBoundRest(159), 6.1f, thirdBoundRest(159),
-    PlusStep(159), 2.8f, 6.1f, thirdBoundRest(159),
-    159.75f, firstBoundRest(159.75), 6.1f, thirdBoundRest(159.75),
-    160.0f, 3.8f, 6.1f, thirdBoundRest(160),
+    156.0f, kOnLine, 6.1f, kOnLine,
+    PlusStep(156), kOnLine, 6.1f, 8.0f,
+    156.25f, kOnLine, 6.1f, kOnLine,
+    PlusStep(156.25), kOnLine, 6.1f, 7.2f,
+    157.0f, kOnLine, 6.1f, kOnLine,
+    157.5f, kOnLine, 6.1f, kOnLine,
+    PlusStep(157.5), kOnLine, 6.1f, 7.0f,
+    158.25f, kOnLine, 6.1f, kOnLine,
+    158.5f, kOnLine, 6.1f, kOnLine,
+    PlusStep(158.5), 2.3f, 6.1f, kOnLine,
+    159.0f, kOnLine, 6.1f, kOnLine,
+    PlusStep(159), 2.8f, 6.1f, kOnLine,
+    159.75f, kOnLine, 6.1f, kOnLine,
+    160.0f, 3.8f, 6.1f, kOnLine,
     // Calm phase, fade-out, greetings.
     PlusStep(160), 6.1f, 7.3f, 6.0f,
     162.0f, 6.1f, 6.6f, 6.0f,
@@ -239,6 +272,7 @@ inline constexpr float kOrvanthSize123[] = {
     MinusFrame(236), 6.0f, 6.0f, 6.5f,
     238.0f, 6.0f, 6.0f, 6.5f,
 };
+inline constexpr std::array kOrvanthSize123 = withValuesOnLines(kOrvanthSize123AsKeyed);
 
 // The two factors of the tongue join.
 inline constexpr float kOrvanthTongue[] = {

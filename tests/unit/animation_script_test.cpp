@@ -1,5 +1,6 @@
 // The demo's script as built: the track table against the programs' declarations and its key tables, the shape of
-// every key table, and the content at the moments the picture depends on (fades, greeting cells, cuts, pulses, the hold after the last key).
+// every key table, and the content at the moments the picture depends on (fades, greeting cells, cuts, pulses, the
+// hold after the last key).
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -75,7 +76,8 @@ std::vector<DeclaredParameter> ParametersTheProgramsDeclare() {
     std::vector<DeclaredParameter> declared;
     for (const char* program : shaders::fragmentProgramsInPassOrder()) {
         const std::string text(program);
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), declaration); it != std::sregex_iterator(); ++it) {
+        const auto end = std::sregex_iterator();
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), declaration); it != end; ++it) {
             const std::string type = (*it)[1];
             const std::string name = (*it)[2];
             if (name == "timerCHOP" || name == "uTDOutputInfo") continue;
@@ -111,7 +113,7 @@ TEST(TrackTable, EachTracksKeyCountCoversItsWholeKeyTable) {
         const float* keys;
         std::size_t size;
     };
-    const auto table = [](const auto& keyTable) { return Table{keyTable, std::size(keyTable)}; };
+    const auto table = [](const auto& keyTable) { return Table{std::data(keyTable), std::size(keyTable)}; };
     const Table tables[] = {
         table(keys::kRo),           table(keys::kTa),
         table(keys::kOrvanthPosScale), table(keys::kOrvanthRotAll),
