@@ -7,10 +7,14 @@
 // them into messages (events.cpp), the key state (keyboard.cpp), pixel formats and GL contexts (gl_context.cpp),
 // the clock, and wave playback by command strings (mci.cpp, wave_*.cpp).
 //
-// The calls run one way, each file using only those below it:
-//   keyboard.cpp -> events.cpp -> messages.cpp -> window.cpp -> display.cpp
-//                   events.cpp -> wave_playback.cpp -> window.cpp
-//   gl_context.cpp -> window.cpp;  mci.cpp -> wave_command.cpp, wave_playback.cpp
+// The calls run one way, each file using only files further right or below (no file calls back up):
+//   keyboard.cpp   -> events.cpp, window.cpp
+//   events.cpp     -> messages.cpp, window.cpp, wave_playback.cpp
+//   messages.cpp   -> window.cpp, clock.cpp
+//   gl_context.cpp -> window.cpp
+//   wave_playback.cpp -> window.cpp (hides the windows at exit), wave_header.cpp
+//   mci.cpp        -> wave_command.cpp, wave_playback.cpp
+//   window.cpp     -> display.cpp
 #include <SDL.h>
 
 #include <optional>
