@@ -14,10 +14,21 @@ namespace orvanth {
 namespace {
 
 template <int N, std::size_t Size>
-constexpr ParameterTrack Track(const char* name, const float (&keys)[Size]) {
+constexpr ParameterTrack TrackOver(const char* name, const float* keys) {
     static_assert(N >= 1 && N <= 4, "a track has 1 to 4 components");
     static_assert(Size % (N + 1) == 0 && Size > 0, "a key table holds whole rows of a time and N values");
     return ParameterTrack{name, N, static_cast<int>(Size / (N + 1)), keys};
+}
+
+template <int N, std::size_t Size>
+constexpr ParameterTrack Track(const char* name, const float (&keys)[Size]) {
+    return TrackOver<N, Size>(name, keys);
+}
+
+// A key table finished at compile time from one as keyed.
+template <int N, std::size_t Size>
+constexpr ParameterTrack Track(const char* name, const std::array<float, Size>& keys) {
+    return TrackOver<N, Size>(name, keys.data());
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #pragma once
 // The sculpture's script: placement and scale, part rotations, bounding radii with their beat pulses, tongue join,
-// repetition counts, the turn of its second part and the size offset of its octahedral part.
+// repetition counts, the turn of its second part and the size offset of its octahedral part; and the named rest
+// lines and pulses from which the radii on them are computed.
+#include <array>
+#include <cstddef>
+#include <limits>
+
 #include "animation/key_times.h"
 
 namespace orvanth::keys {
@@ -39,10 +44,98 @@ inline constexpr float kOrvanthRot12[] = {
     236.0f, -0.5f, 0.5f, 0.5f, 0.5f,
 };
 
+// Values that lie on a straight line of the script: a rest line between pulses, or a pulse's fall from its peak
+// to the rest line where a key of another component sits on the way. The script writes them to four decimals;
+// they are computed here from the lines' named end points, so that moving a point moves every value on its lines.
+struct LinePoint {
+    double time;
+    double value;
+};
+
+constexpr double onLine(LinePoint from, LinePoint to, double t) {
+    return from.value + (to.value - from.value) * (t - from.time) / (to.time - from.time);
+}
+
+// Rounded half up to four decimals (the values here are positive), as the nearest float to that decimal.
+constexpr float fourDecimals(double value) {
+    return static_cast<float>(static_cast<long long>(value * 10000.0 + 0.5)) / 10000.0f;
+}
+
+// A pulse: its peak key (the second of a step pair), then a straight fall to the rest line, reached at restTime.
+struct Pulse {
+    double peakTime;
+    float peak;
+    double restTime;
+};
+
+// Where the first bound rests between its pulses in the second beat phase: on straight lines through these.
+inline constexpr LinePoint kFirstBoundRestStart{128.0, 1.9};
+inline constexpr LinePoint kFirstBoundRestLowest{146.0, 1.5};
+inline constexpr LinePoint kFirstBoundRestEnd{159.75, 1.7};
+
+constexpr double firstBoundRestLine(double t) {
+    return t <= kFirstBoundRestLowest.time ? onLine(kFirstBoundRestStart, kFirstBoundRestLowest, t)
+                                           : onLine(kFirstBoundRestLowest, kFirstBoundRestEnd, t);
+}
+constexpr float firstBoundRest(double t) { return fourDecimals(firstBoundRestLine(t)); }
+
+// Where the third bound rests late in the second beat phase: raised to 6.1 until 156.25 s, then on a straight line
+// back to 6 at 160 s.
+inline constexpr LinePoint kThirdBoundRaisedRestEnd{156.25, 6.1};
+inline constexpr LinePoint kThirdBoundRestBack{160.0, 6.0};
+
+constexpr double thirdBoundRestLine(double t) {
+    return t <= kThirdBoundRaisedRestEnd.time ? kThirdBoundRaisedRestEnd.value
+                                              : onLine(kThirdBoundRaisedRestEnd, kThirdBoundRestBack, t);
+}
+constexpr float thirdBoundRest(double t) { return fourDecimals(thirdBoundRestLine(t)); }
+
+// The pulses whose fall passes keys of another component.
+inline constexpr Pulse kPulseAt135_75{PlusStep(135.75), 2.6f, 136.5};
+inline constexpr Pulse kPulseAt143_75{PlusStep(143.75), 2.6f, 144.5};
+inline constexpr Pulse kPulseAt147{PlusStep(147), 3.8f, 147.75};
+inline constexpr Pulse kPulseAt151_75{PlusStep(151.75), 2.6f, 152.5};
+inline constexpr Pulse kFirstBoundPulses[] = {kPulseAt135_75, kPulseAt143_75, kPulseAt147, kPulseAt151_75};
+inline constexpr Pulse kThirdBoundPulses[] = {{PlusStep(154.5), 7.5f, 155.25}};
+
+// A bound at a key time between its pulses' step pairs: at the peak or on the fall of the pulse the time lies in,
+// else on the rest line.
+template <std::size_t PulseCount>
+constexpr float boundAt(const Pulse (&pulses)[PulseCount], double (*restLine)(double), double t) {
+    for (const Pulse& pulse : pulses) {
+        if (t >= pulse.peakTime && t < pulse.restTime) {
+            return fourDecimals(onLine({pulse.peakTime, pulse.peak}, {pulse.restTime, restLine(pulse.restTime)}, t));
+        }
+    }
+    return fourDecimals(restLine(t));
+}
+constexpr float firstBoundAt(double t) { return boundAt(kFirstBoundPulses, firstBoundRestLine, t); }
+constexpr float thirdBoundAt(double t) { return boundAt(kThirdBoundPulses, thirdBoundRestLine, t); }
+
+// Marks a first or third radius in the table below that lies on a line: no value is written, it is computed from
+// the key's time.
+inline constexpr float kOnLine = std::numeric_limits<float>::quiet_NaN();
+
+// The radii as keyed, with each marked value computed.
+template <std::size_t Size>
+constexpr std::array<float, Size> withValuesOnLines(const float (&keyed)[Size]) {
+    constexpr std::size_t kRow = 4;  // time, x, y, z
+    static_assert(Size % kRow == 0);
+    std::array<float, Size> keys{};
+    for (std::size_t i = 0; i < Size; ++i) keys[i] = keyed[i];
+    const auto marked = [](float value) { return value != value; };  // only the mark is not equal to itself
+    for (std::size_t row = 0; row < Size; row += kRow) {
+        if (marked(keys[row + 1])) keys[row + 1] = firstBoundAt(keys[row]);
+        if (marked(keys[row + 3])) keys[row + 3] = thirdBoundAt(keys[row]);
+    }
+    return keys;
+}
+
 // Radii (x, y, z) of the three bounding spheres before scaling. x and z pulse on the beats: a step pair up to a
-// peak, then a straight fall back to rest within 0.25 to 1 s (or by the next pulse). From 128 s x rests on a line
-// through 1.9, 1.5 (146 s) and 1.7 (159.75 s), and z rests at 6, at 6.1 around 154-156 s.
-inline constexpr float kOrvanthSize123[] = {
+// peak, then a straight fall back to rest within 0.25 to 1 s (or by the next pulse). From 128 s x rests on the lines
+// above, and z rests at 6, at 6.1 around 154-156 s and then on its line back to 6; the values on those lines and
+// on the falls are marked kOnLine.
+inline constexpr float kOrvanthSize123AsKeyed[] = {
     // Growth of the third bound.
     0.0f, 0.0f, 0.0f, 0.0f,
     72.0f, 0.0f, 0.0f, 0.0f,
@@ -90,81 +183,81 @@ inline constexpr float kOrvanthSize123[] = {
     PlusStep(127.75), 5.4f, 5.9375f, 6.0f,
     128.0f, 0.0f, 6.0f, 6.0f,
     // Second beat phase: x and z pulse from their rests, y steps up at 144 s.
-    PlusStep(128), 1.9f, 5.9f, 6.0f,
-    PlusFrame(128), 1.8996f, 5.9f, 6.0f,
-    PlusFrameStep(128), 1.8996f, 5.9f, 8.0f,
-    128.25f, 1.8944f, 5.9f, 6.0f,
-    PlusStep(128.25), 1.8944f, 5.9f, 7.2f,
-    129.0f, 1.8778f, 5.9f, 6.0f,
-    131.0f, 1.8333f, 5.9f, 6.0f,
+    PlusStep(128), kOnLine, 5.9f, 6.0f,
+    PlusFrame(128), kOnLine, 5.9f, 6.0f,
+    PlusFrameStep(128), kOnLine, 5.9f, 8.0f,
+    128.25f, kOnLine, 5.9f, 6.0f,
+    PlusStep(128.25), kOnLine, 5.9f, 7.2f,
+    129.0f, kOnLine, 5.9f, 6.0f,
+    131.0f, kOnLine, 5.9f, 6.0f,
     PlusStep(131), 3.8f, 5.9f, 6.0f,
-    131.75f, 1.8167f, 5.9f, 6.0f,
-    135.0f, 1.7444f, 5.9f, 6.0f,
+    131.75f, kOnLine, 5.9f, 6.0f,
+    135.0f, kOnLine, 5.9f, 6.0f,
     PlusStep(135), 3.0f, 5.9f, 6.0f,
-    135.75f, 1.7278f, 5.9f, 6.0f,
-    PlusStep(135.75), 2.6f, 5.9f, 6.0f,
-    136.0f, 2.3037f, 5.9f, 6.0f,
-    PlusStep(136), 2.3037f, 5.9f, 8.0f,
-    136.25f, 2.0074f, 5.9f, 6.0f,
-    PlusStep(136.25), 2.0074f, 5.9f, 7.2f,
-    136.5f, 1.7111f, 5.9f, 6.8f,
-    137.0f, 1.7f, 5.9f, 6.0f,
-    139.0f, 1.6556f, 5.9f, 6.0f,
+    135.75f, kOnLine, 5.9f, 6.0f,
+    PlusStep(135.75), kOnLine, 5.9f, 6.0f,
+    136.0f, kOnLine, 5.9f, 6.0f,
+    PlusStep(136), kOnLine, 5.9f, 8.0f,
+    136.25f, kOnLine, 5.9f, 6.0f,
+    PlusStep(136.25), kOnLine, 5.9f, 7.2f,
+    136.5f, kOnLine, 5.9f, 6.8f,
+    137.0f, kOnLine, 5.9f, 6.0f,
+    139.0f, kOnLine, 5.9f, 6.0f,
     PlusStep(139), 3.8f, 5.9f, 6.0f,
-    139.75f, 1.6389f, 5.9f, 6.0f,
-    143.0f, 1.5667f, 5.9f, 6.0f,
+    139.75f, kOnLine, 5.9f, 6.0f,
+    143.0f, kOnLine, 5.9f, 6.0f,
     PlusStep(143), 3.0f, 5.9f, 6.0f,
-    143.75f, 1.55f, 5.9f, 6.0f,
-    PlusStep(143.75), 2.6f, 5.9f, 6.0f,
-    144.0f, 2.2445f, 5.9f, 6.0f,
-    PlusStep(144), 2.2444f, 6.1f, 8.0f,
-    144.25f, 1.8889f, 6.1f, 6.0f,
-    PlusStep(144.25), 1.8889f, 6.1f, 7.2f,
-    144.5f, 1.5333f, 6.1f, 6.8f,
-    145.0f, 1.5222f, 6.1f, 6.0f,
-    146.0f, 1.5f, 6.1f, 6.0f,
-    147.0f, 1.5145f, 6.1f, 6.0f,
-    PlusStep(147), 3.8f, 6.1f, 6.0f,
-    147.25f, 3.0418f, 6.1f, 6.0f,
-    PlusStep(147.25), 3.0418f, 6.1f, 6.6f,
-    147.75f, 1.5255f, 6.1f, 6.2f,
-    148.0f, 1.5291f, 6.1f, 6.0f,
-    PlusStep(148), 1.5291f, 6.1f, 8.0f,
-    148.25f, 1.5327f, 6.1f, 6.0f,
-    PlusStep(148.25), 1.5327f, 6.1f, 7.2f,
-    149.0f, 1.5436f, 6.1f, 6.0f,
-    151.0f, 1.5727f, 6.1f, 6.0f,
+    143.75f, kOnLine, 5.9f, 6.0f,
+    PlusStep(143.75), kOnLine, 5.9f, 6.0f,
+    144.0f, kOnLine, 5.9f, 6.0f,
+    PlusStep(144), kOnLine, 6.1f, 8.0f,
+    144.25f, kOnLine, 6.1f, 6.0f,
+    PlusStep(144.25), kOnLine, 6.1f, 7.2f,
+    144.5f, kOnLine, 6.1f, 6.8f,
+    145.0f, kOnLine, 6.1f, 6.0f,
+    146.0f, kOnLine, 6.1f, 6.0f,
+    147.0f, kOnLine, 6.1f, 6.0f,
+    PlusStep(147), kOnLine, 6.1f, 6.0f,
+    147.25f, kOnLine, 6.1f, 6.0f,
+    PlusStep(147.25), kOnLine, 6.1f, 6.6f,
+    147.75f, kOnLine, 6.1f, 6.2f,
+    148.0f, kOnLine, 6.1f, 6.0f,
+    PlusStep(148), kOnLine, 6.1f, 8.0f,
+    148.25f, kOnLine, 6.1f, 6.0f,
+    PlusStep(148.25), kOnLine, 6.1f, 7.2f,
+    149.0f, kOnLine, 6.1f, 6.0f,
+    151.0f, kOnLine, 6.1f, 6.0f,
     PlusStep(151), 3.0f, 6.1f, 6.0f,
-    151.75f, 1.5836f, 6.1f, 6.0f,
-    PlusStep(151.75), 2.6f, 6.1f, 6.0f,
-    152.0f, 2.2649f, 6.1f, 6.0f,
-    PlusStep(152), 2.2648f, 6.1f, 8.0f,
-    152.25f, 1.9297f, 6.1f, 6.0f,
-    PlusStep(152.25), 1.9297f, 6.1f, 7.2f,
-    152.5f, 1.5945f, 6.1f, 6.8f,
-    153.0f, 1.6018f, 6.1f, 6.0f,
-    153.5f, 1.6091f, 6.1f, 6.0f,
-    PlusStep(153.5), 1.6091f, 6.1f, 6.8f,
-    154.25f, 1.62f, 6.1f, 6.1f,
-    154.5f, 1.6236f, 6.1f, 6.1f,
-    PlusStep(154.5), 1.6236f, 6.1f, 7.5f,
-    155.0f, 1.6309f, 6.1f, 6.5667f,
-    155.25f, 3.4f, 6.1f, 6.1f,
+    151.75f, kOnLine, 6.1f, 6.0f,
+    PlusStep(151.75), kOnLine, 6.1f, 6.0f,
+    152.0f, kOnLine, 6.1f, 6.0f,
+    PlusStep(152), kOnLine, 6.1f, 8.0f,
+    152.25f, kOnLine, 6.1f, 6.0f,
+    PlusStep(152.25), kOnLine, 6.1f, 7.2f,
+    152.5f, kOnLine, 6.1f, 6.8f,
+    153.0f, kOnLine, 6.1f, 6.0f,
+    153.5f, kOnLine, 6.1f, 6.0f,
+    PlusStep(153.5), kOnLine, 6.1f, 6.8f,
+    154.25f, kOnLine, 6.1f, kOnLine,
+    154.5f, kOnLine, 6.1f, kOnLine,
+    PlusStep(154.5), kOnLine, 6.1f, kOnLine,
+    155.0f, kOnLine, 6.1f, kOnLine,
+    155.25f, 3.4f, 6.1f, kOnLine,
     PlusStep(155.25), 3.4f, 6.1f, 6.6f,
-    156.0f, 1.6455f, 6.1f, 6.1f,
-    PlusStep(156), 1.6455f, 6.1f, 8.0f,
-    156.25f, 1.6491f, 6.1f, 6.1f,
-    PlusStep(156.25), 1.6491f, 6.1f, 7.2f,
-    157.0f, 1.66f, 6.1f, 6.08f,
-    157.5f, 1.6673f, 6.1f, 6.0667f,
-    PlusStep(157.5), 1.6673f, 6.1f, 7.0f,
-    158.25f, 1.6782f, 6.1f, 6.0467f,
-    158.5f, 1.6818f, 6.1f, 6.04f,
-    PlusStep(158.5), 2.3f, 6.1f, 6.04f,
-    159.0f, 1.6891f, 6.1f, 6.0267f,
-    PlusStep(159), 2.8f, 6.1f, 6.0267f,
-    159.75f, 1.7f, 6.1f, 6.0067f,
-    160.0f, 3.8f, 6.1f, 6.0f,
+    156.0f, kOnLine, 6.1f, kOnLine,
+    PlusStep(156), kOnLine, 6.1f, 8.0f,
+    156.25f, kOnLine, 6.1f, kOnLine,
+    PlusStep(156.25), kOnLine, 6.1f, 7.2f,
+    157.0f, kOnLine, 6.1f, kOnLine,
+    157.5f, kOnLine, 6.1f, kOnLine,
+    PlusStep(157.5), kOnLine, 6.1f, 7.0f,
+    158.25f, kOnLine, 6.1f, kOnLine,
+    158.5f, kOnLine, 6.1f, kOnLine,
+    PlusStep(158.5), 2.3f, 6.1f, kOnLine,
+    159.0f, kOnLine, 6.1f, kOnLine,
+    PlusStep(159), 2.8f, 6.1f, kOnLine,
+    159.75f, kOnLine, 6.1f, kOnLine,
+    160.0f, 3.8f, 6.1f, kOnLine,
     // Calm phase, fade-out, greetings.
     PlusStep(160), 6.1f, 7.3f, 6.0f,
     162.0f, 6.1f, 6.6f, 6.0f,
@@ -179,6 +272,7 @@ inline constexpr float kOrvanthSize123[] = {
     MinusFrame(236), 6.0f, 6.0f, 6.5f,
     238.0f, 6.0f, 6.0f, 6.5f,
 };
+inline constexpr std::array kOrvanthSize123 = withValuesOnLines(kOrvanthSize123AsKeyed);
 
 // The two factors of the tongue join.
 inline constexpr float kOrvanthTongue[] = {

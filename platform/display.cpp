@@ -1,11 +1,15 @@
-// The display: SDL's video side, the kept display-mode request and the screen's size.
+// The display: SDL's video side, the screen's size and the display mode. A requested mode is kept, applied when
+// a full-screen window opens, and put back when the process ends.
+#include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "platform/windowing.h"
+#include "platform/standin_private.h"
 
 namespace {
 
 std::optional<SDL_DisplayMode> keptMode;
+std::vector<SDL_Window*> windowsThatSwitched;  // SDL windows are never freed here (see window.cpp)
 
 // Without a reachable display SDL falls back to drivers that show nothing (offscreen, dummy), and the demo would
 // run unseen. Only drivers that put a picture on a screen are tried; SDL_VIDEODRIVER, when set, still wins.
@@ -31,6 +35,21 @@ bool modeMatches(const SDL_DisplayMode& offered, const DEVMODEA& request) {
     return true;
 }
 
+// A switched display mode lasts only as long as the process: at exit, the windows that switched it and are still
+// full screen leave full screen, which puts the desktop's mode back.
+void putSwitchedModesBack() {
+    for (SDL_Window* window : windowsThatSwitched) {
+        if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN) {
+            SDL_SetWindowFullscreen(window, 0);
+        }
+    }
+}
+
+void rememberSwitch(SDL_Window* window) {
+    if (windowsThatSwitched.empty()) std::atexit(putSwitchedModesBack);
+    windowsThatSwitched.push_back(window);
+}
+
 }  // namespace
 
 namespace orvanth::platform {
@@ -47,7 +66,25 @@ bool ensureVideo() {
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-std::optional<SDL_DisplayMode> keptDisplayMode() { return keptMode; }
+// The screen is the kept mode's size when one is kept and it differs from the desktop's, else the desktop's own.
+std::optional<FullScreenPlan> planFullScreen() {
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return std::nullopt;
+    if (keptMode && (keptMode->w != desktop.w || keptMode->h != desktop.h)) {
+        return FullScreenPlan{keptMode->w, keptMode->h, keptMode};
+    }
+    return FullScreenPlan{desktop.w, desktop.h, std::nullopt};
+}
+
+// A mode the display then refuses leaves the window full screen at the desktop's size.
+void enterFullScreen(SDL_Window* window, const FullScreenPlan& plan) {
+    if (plan.switchTo && SDL_SetWindowDisplayMode(window, &*plan.switchTo) == 0) {
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+        rememberSwitch(window);
+        return;
+    }
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
 
 }  // namespace orvanth::platform
 

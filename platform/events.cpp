@@ -1,9 +1,13 @@
-// SDL's events turned into what the program sees: close requests become WM_CLOSE for the window, keys feed the
-// asynchronous key state. Nothing else of SDL's input reaches the program. Stop signals are caught here too.
+// The one place that reads SDL's events and turns what happens outside into messages: close requests and stop
+// signals become WM_CLOSE for the windows, key events become key transitions (read by GetAsyncKeyState), and wave
+// playback's due notifications become MM_MCINOTIFY. Nothing else of SDL's input reaches the program.
+// PeekMessageA lives here, as it pumps before it takes from the queue.
 #include <csignal>
 
-#include "platform/internal.h"
-#include "platform/windowing.h"
+#include <array>
+
+#include "platform/standin_private.h"
+#include "platform/wave_playback.h"
 
 namespace {
 
@@ -21,6 +25,15 @@ void noteStopRequest(int) { stopRequested = 1; }
     action.sa_flags = SA_RESTART;
     return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
 }();
+
+std::array<orvanth::platform::KeyTransitions, SDL_NUM_SCANCODES> keys;
+
+void noteKeyEvent(const SDL_KeyboardEvent& event) {
+    if (event.keysym.scancode < 0 || event.keysym.scancode >= SDL_NUM_SCANCODES) return;
+    auto& key = keys[static_cast<std::size_t>(event.keysym.scancode)];
+    key.down = event.state == SDL_PRESSED;
+    if (key.down) key.pressedSinceQuery = true;
+}
 
 void requestClose(HWND window) {
     if (window != nullptr) PostMessageA(window, WM_CLOSE, 0, 0);
@@ -43,7 +56,7 @@ void translate(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            orvanth::platform::noteKeyEvent(event.key);
+            noteKeyEvent(event.key);
             // Alt+F4 is the system's close command for the window that has the keyboard.
             if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && event.key.keysym.scancode == SDL_SCANCODE_F4 &&
                 (event.key.keysym.mod & KMOD_ALT) != 0) {
@@ -53,6 +66,12 @@ void translate(const SDL_Event& event) {
         default:
             break;
     }
+}
+
+// The end of a playback reaches the window's queue from the thread that reads it.
+void postDueWaveNotifications() {
+    for (const orvanth::platform::WaveNotification& due : orvanth::platform::takeDueWaveNotifications())
+        PostMessageA(due.window, MM_MCINOTIFY, due.flag, due.deviceId);
 }
 
 }  // namespace
@@ -65,7 +84,21 @@ void pumpEvents() {
         while (SDL_PollEvent(&event) != 0) translate(event);
     }
     passOnStopRequest();
-    pollWavePlayback();
+    postDueWaveNotifications();
+}
+
+KeyTransitions takeKeyTransitions(SDL_Scancode scancode) {
+    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return {};
+    auto& key = keys[static_cast<std::size_t>(scancode)];
+    const KeyTransitions seen = key;
+    key.pressedSinceQuery = false;
+    return seen;
 }
 
 }  // namespace orvanth::platform
+
+// Each call reads SDL's pending events first, then takes at most one message.
+BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage) {
+    orvanth::platform::pumpEvents();
+    return orvanth::platform::takeMessage(msg, window, filterMin, filterMax, removeMessage) ? TRUE : FALSE;
+}

@@ -1,39 +1,54 @@
 // Device contexts, pixel formats, GL contexts and the buffer swap, on SDL's GL support.
 //
-// Windows here get one pixel format, fixed when the window opens (a GL window's visual cannot change later):
-// double-buffered RGBA with 8 bits per colour channel (32 bits a pixel) and a 24-bit depth buffer.
-// ChoosePixelFormat hands it out for every request for a GL-capable RGBA format.
+// Windows here get one pixel format, fixed when the window opens (a GL window's visual cannot change later; see
+// requestWindowPixelFormat): double-buffered RGBA with 8 bits per colour channel (32 bits a pixel) and a 24-bit
+// depth buffer. ChoosePixelFormat hands it out for every request for a GL-capable RGBA format.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "platform/windowing.h"
+#include "platform/standin_private.h"
+
+// A window's device context: the window it draws to and the pixel format it was given (0 until set).
+struct HDC__ {
+    HWND window = nullptr;
+    int pixelFormat = 0;
+};
+
+struct HGLRC__ {
+    SDL_GLContext context = nullptr;
+};
 
 namespace {
 
 constexpr int kWindowPixelFormat = 1;
 
-std::vector<std::unique_ptr<HGLRC__>> contexts;  // contexts live until the process ends
+std::vector<std::unique_ptr<HDC__>> deviceContexts;  // one per window, kept as long as the window records
+std::vector<std::unique_ptr<HGLRC__>> contexts;       // contexts live until the process ends
 thread_local HGLRC currentContext = nullptr;
 
 bool hasLiveWindow(HDC dc) { return dc != nullptr && IsWindow(dc->window) != FALSE; }
+
+SDL_Window* sdlWindowOf(HDC dc) { return orvanth::platform::sdlWindowOf(dc->window); }
 
 }  // namespace
 
 namespace orvanth::platform {
 
-void requestWindowPixelFormat() {
-    // No version or profile request: the driver then gives its legacy (compatibility) context.
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-}
+SDL_GLContext sdlContextOf(HGLRC context) { return context != nullptr ? context->context : nullptr; }
 
 }  // namespace orvanth::platform
 
-HDC GetDC(HWND window) { return IsWindow(window) != FALSE ? &window->dc : nullptr; }
+// A window has one device context, made the first time it is asked for.
+HDC GetDC(HWND window) {
+    if (IsWindow(window) == FALSE) return nullptr;
+    const auto found = std::find_if(deviceContexts.begin(), deviceContexts.end(),
+                                    [&](const auto& dc) { return dc->window == window; });
+    if (found != deviceContexts.end()) return found->get();
+    HDC dc = deviceContexts.emplace_back(std::make_unique<HDC__>()).get();
+    dc->window = window;
+    return dc;
+}
 
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request) {
     if (!hasLiveWindow(dc) || request == nullptr) return 0;
@@ -55,7 +70,7 @@ HGLRC wglCreateContext(HDC dc) {
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
     orvanth::platform::requestWindowPixelFormat();
-    SDL_GLContext context = SDL_GL_CreateContext(dc->window->sdlWindow);
+    SDL_GLContext context = SDL_GL_CreateContext(sdlWindowOf(dc));
     SDL_GL_MakeCurrent(previousWindow, previousContext);
     if (context == nullptr) return nullptr;
     HGLRC handle = contexts.emplace_back(std::make_unique<HGLRC__>()).get();
@@ -70,7 +85,7 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context) {
         return TRUE;
     }
     if (!hasLiveWindow(dc) || dc->pixelFormat == 0) return FALSE;
-    if (SDL_GL_MakeCurrent(dc->window->sdlWindow, context->context) != 0) return FALSE;
+    if (SDL_GL_MakeCurrent(sdlWindowOf(dc), context->context) != 0) return FALSE;
     currentContext = context;
     return TRUE;
 }
@@ -78,7 +93,7 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context) {
 HGLRC wglGetCurrentContext() { return currentContext; }
 
 BOOL SwapBuffers(HDC dc) {
-    if (!hasLiveWindow(dc) || SDL_GL_GetCurrentWindow() != dc->window->sdlWindow) return FALSE;
-    SDL_GL_SwapWindow(dc->window->sdlWindow);
+    if (!hasLiveWindow(dc) || SDL_GL_GetCurrentWindow() != sdlWindowOf(dc)) return FALSE;
+    SDL_GL_SwapWindow(sdlWindowOf(dc));
     return TRUE;
 }

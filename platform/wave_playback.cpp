@@ -9,7 +9,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/internal.h"
+#include "platform/standin_private.h"
 #include "platform/wave_header.h"
 
 namespace orvanth::platform {

@@ -1,12 +1,12 @@
 #pragma once
-// Declarations of the small subset of Windows window, message, pixel-format, GL-context, clock and multimedia
-// services that the demo host calls, written for this project and implemented on SDL2 (see the .cpp files here).
-// Names, records and constant values are those the host code is written against.
+// The public face of platform/: the small subset of Windows window, message, pixel-format, GL-context, clock and
+// multimedia services that the demo host calls (and the tests drive), written for this project and implemented on
+// SDL2 (see standin_private.h for how the files here fit together). Names, records and constant values are those
+// the host code is written against; records carry only the fields used here.
 #include <cstdint>
 
 #define WINAPI
 #define CALLBACK
-#define APIENTRY
 
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
@@ -33,17 +33,12 @@ struct HWND__;
 struct HDC__;
 struct HGLRC__;
 struct HMENU__;
-struct HICON__;
-struct HBRUSH__;
 using HINSTANCE = HINSTANCE__*;
 using HMODULE = HINSTANCE;
 using HWND = HWND__*;
 using HDC = HDC__*;
 using HGLRC = HGLRC__*;
 using HMENU = HMENU__*;
-using HICON = HICON__*;
-using HCURSOR = HICON;
-using HBRUSH = HBRUSH__*;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
@@ -68,33 +63,22 @@ struct MSG {
     POINT pt;
 };
 
+// Only the fields a window class here uses; the host sets cbSize to the record's size.
 struct WNDCLASSEXA {
     UINT cbSize;
     UINT style;
     WNDPROC lpfnWndProc;
-    int cbClsExtra;
-    int cbWndExtra;
     HINSTANCE hInstance;
-    HICON hIcon;
-    HCURSOR hCursor;
-    HBRUSH hbrBackground;
-    LPCSTR lpszMenuName;
     LPCSTR lpszClassName;
-    HICON hIconSm;
 };
 
 // Only the fields a display-mode request uses; the host sets dmSize to the record's size.
 struct DEVMODEA {
-    char dmDeviceName[32];
-    WORD dmSpecVersion;
-    WORD dmDriverVersion;
     WORD dmSize;
-    WORD dmDriverExtra;
     DWORD dmFields;
     DWORD dmBitsPerPel;
     DWORD dmPelsWidth;
     DWORD dmPelsHeight;
-    DWORD dmDisplayFlags;
     DWORD dmDisplayFrequency;
 };
 
@@ -114,27 +98,17 @@ struct CREATESTRUCTA {
     DWORD dwExStyle;
 };
 
+// Only the fields a pixel-format request here uses.
 struct PIXELFORMATDESCRIPTOR {
     WORD nSize;
     WORD nVersion;
     DWORD dwFlags;
     BYTE iPixelType;
     BYTE cColorBits;
-    BYTE cRedBits, cRedShift, cGreenBits, cGreenShift, cBlueBits, cBlueShift;
-    BYTE cAlphaBits, cAlphaShift;
-    BYTE cAccumBits, cAccumRedBits, cAccumGreenBits, cAccumBlueBits, cAccumAlphaBits;
     BYTE cDepthBits;
-    BYTE cStencilBits;
-    BYTE cAuxBuffers;
-    BYTE iLayerType;
-    BYTE bReserved;
-    DWORD dwLayerMask;
-    DWORD dwVisibleMask;
-    DWORD dwDamageMask;
 };
 
 // Messages.
-constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_SIZE = 0x0005;
@@ -144,8 +118,6 @@ constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
-constexpr UINT WM_KEYDOWN = 0x0100;
-constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT MM_MCINOTIFY = 0x03B9;
 
@@ -166,14 +138,12 @@ constexpr MCIERROR MCIERR_UNRECOGNIZED_KEYWORD = MCIERR_BASE + 3;
 constexpr MCIERROR MCIERR_HARDWARE = MCIERR_BASE + 6;
 constexpr MCIERROR MCIERR_UNRECOGNIZED_COMMAND = MCIERR_BASE + 5;
 constexpr MCIERROR MCIERR_INVALID_DEVICE_NAME = MCIERR_BASE + 7;
-constexpr MCIERROR MCIERR_CANNOT_LOAD_DRIVER = MCIERR_BASE + 10;
 constexpr MCIERROR MCIERR_MISSING_PARAMETER = MCIERR_BASE + 17;
 constexpr MCIERROR MCIERR_FILE_NOT_FOUND = MCIERR_BASE + 19;
 constexpr MCIERROR MCIERR_DUPLICATE_ALIAS = MCIERR_BASE + 33;
 constexpr MCIERROR MCIERR_NO_CLOSING_QUOTE = MCIERR_BASE + 38;
 constexpr MCIERROR MCIERR_INVALID_FILE = MCIERR_BASE + 40;
 constexpr MCIERROR MCIERR_EXTRA_CHARACTERS = MCIERR_BASE + 49;
-constexpr MCIERROR MCIERR_UNSUPPORTED_FUNCTION = MCIERR_BASE + 18;
 
 // PeekMessageA options.
 constexpr UINT PM_NOREMOVE = 0x0000;
@@ -210,7 +180,6 @@ constexpr DWORD PFD_DOUBLEBUFFER = 0x00000001u;
 constexpr DWORD PFD_DRAW_TO_WINDOW = 0x00000004u;
 constexpr DWORD PFD_SUPPORT_OPENGL = 0x00000020u;
 constexpr BYTE PFD_TYPE_RGBA = 0;
-constexpr BYTE PFD_MAIN_PLANE = 0;
 
 // Window, message and display services.
 LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags);
@@ -220,7 +189,6 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage);

@@ -1,12 +1,20 @@
-// Window classes and windows on SDL: creation with its messages, default handling, destruction, the rectangle.
+// Window classes and windows on SDL: the one owner of the window records. Creation with its messages, delivery
+// to the window procedure, default handling, destruction, the rectangle; the others reach a window only through
+// the handle and the functions here.
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/internal.h"
-#include "platform/windowing.h"
+#include "platform/standin_private.h"
+
+// A window of the stand-in. Records are never freed: a destroyed window keeps its (hidden) SDL window, so that a
+// GL context made for it stays valid and drawing after the destruction goes nowhere instead of failing.
+struct HWND__ {
+    WNDPROC procedure = nullptr;
+    SDL_Window* sdlWindow = nullptr;
+    bool alive = false;
+};
 
 namespace {
 
@@ -25,82 +33,65 @@ const WindowClass* findClass(LPCSTR name) {
     return found == classes.end() ? nullptr : &*found;
 }
 
-// A switched display mode lasts only as long as the process: at exit, full-screen windows that switched it leave
-// full screen, which puts the desktop's mode back.
-void leaveSwitchedModes() {
-    for (const auto& window : windows) {
-        const Uint32 flags = SDL_GetWindowFlags(window->sdlWindow);
-        if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN) {
-            SDL_SetWindowFullscreen(window->sdlWindow, 0);
-        }
-    }
+// A maximised pop-up window takes the whole screen.
+bool isFullScreen(DWORD style) { return (style & WS_POPUP) != 0 && (style & WS_MAXIMIZE) != 0; }
+
+// The style's look: every window can take GL and opens hidden; a pop-up has no frame.
+Uint32 sdlFlagsFor(DWORD style) {
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if ((style & WS_POPUP) != 0) flags |= SDL_WINDOW_BORDERLESS;
+    return flags;
 }
 
-void switchModeForWindow(SDL_Window* window, const SDL_DisplayMode& mode) {
-    static bool restoreRegistered = false;
-    if (SDL_SetWindowDisplayMode(window, &mode) != 0) {
-        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        return;
-    }
-    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
-    if (!restoreRegistered) {
-        std::atexit(leaveSwitchedModes);
-        restoreRegistered = true;
-    }
-}
+struct Placement {
+    int x;
+    int y;
+    int width;
+    int height;
+};
 
 int defaultedPosition(int position, bool popup) {
     if (position != CW_USEDEFAULT) return position;
     return popup ? 0 : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
 }
 
-// A maximised pop-up window takes the whole screen: switching to the kept display mode when there is one and it
-// differs from the desktop's, otherwise at the desktop's own size. It is opened at that size at the screen's
-// origin, so it covers the screen also where no window manager acts on the full-screen request.
-SDL_Window* openSdlWindow(LPCSTR caption, DWORD style, int x, int y, int width, int height) {
+// A full-screen window opens at the screen's size at its origin, so it covers the screen also where no window
+// manager acts on the full-screen request. Other windows open where and as large as asked, with defaults.
+Placement placementFor(DWORD style, int x, int y, int width, int height,
+                       const std::optional<orvanth::platform::FullScreenPlan>& fullScreen) {
     const bool popup = (style & WS_POPUP) != 0;
-    const bool maximized = (style & WS_MAXIMIZE) != 0;
-    const bool fullScreen = popup && maximized;
-    SDL_DisplayMode desktop{};
-    SDL_DisplayMode screen{};
-    std::optional<SDL_DisplayMode> switchTo;
-    if (fullScreen) {
-        if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return nullptr;
-        screen = desktop;
-        const std::optional<SDL_DisplayMode> kept = orvanth::platform::keptDisplayMode();
-        if (kept && (kept->w != desktop.w || kept->h != desktop.h)) {
-            switchTo = kept;
-            screen = *kept;
-        }
-        x = 0;
-        y = 0;
-        width = screen.w;
-        height = screen.h;
-    } else if (width == CW_USEDEFAULT || height == CW_USEDEFAULT) {
+    if (fullScreen) return Placement{0, 0, fullScreen->width, fullScreen->height};
+    if (width == CW_USEDEFAULT || height == CW_USEDEFAULT) {
         width = 640;
         height = 480;
     }
+    return Placement{defaultedPosition(x, popup), defaultedPosition(y, popup), width, height};
+}
+
+// A new visible window comes to the front with the keyboard, so keys already held down are seen too.
+void showWithFocus(SDL_Window* window) {
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
+}
+
+SDL_Window* openSdlWindow(LPCSTR caption, DWORD style, int x, int y, int width, int height) {
+    std::optional<orvanth::platform::FullScreenPlan> fullScreen;
+    if (isFullScreen(style)) {
+        fullScreen = orvanth::platform::planFullScreen();
+        if (!fullScreen) return nullptr;
+    }
+    const Placement at = placementFor(style, x, y, width, height, fullScreen);
     orvanth::platform::requestWindowPixelFormat();
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (popup) flags |= SDL_WINDOW_BORDERLESS;
-    SDL_Window* window = SDL_CreateWindow(caption != nullptr ? caption : "", defaultedPosition(x, popup),
-                                          defaultedPosition(y, popup), width, height, flags);
+    SDL_Window* window = SDL_CreateWindow(caption != nullptr ? caption : "", at.x, at.y, at.width, at.height,
+                                          sdlFlagsFor(style));
     if (window == nullptr) return nullptr;
     if (fullScreen) {
-        if (switchTo) {
-            switchModeForWindow(window, *switchTo);
-        } else {
-            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        }
-    } else if (maximized) {
+        orvanth::platform::enterFullScreen(window, *fullScreen);
+    } else if ((style & WS_MAXIMIZE) != 0) {
         SDL_MaximizeWindow(window);
     }
-    if ((style & WS_VISIBLE) != 0) {
-        // A new visible window comes to the front with the keyboard, so keys already held down are seen too.
-        SDL_ShowWindow(window);
-        SDL_RaiseWindow(window);
-        SDL_SetWindowInputFocus(window);
-    }
+    if ((style & WS_VISIBLE) != 0) showWithFocus(window);
     return window;
 }
 
@@ -117,6 +108,22 @@ void retire(HWND window) {
 }  // namespace
 
 namespace orvanth::platform {
+
+void requestWindowPixelFormat() {
+    // Double-buffered RGBA, 8 bits per colour channel, a 24-bit depth buffer. No version or profile request: the
+    // driver then gives its legacy (compatibility) context.
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+LRESULT deliverToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!IsWindow(window)) return 0;
+    return window->procedure(window, message, wParam, lParam);
+}
 
 HWND windowFromSdlId(Uint32 id) {
     for (const auto& window : windows) {
@@ -145,6 +152,8 @@ SDL_Window* sdlWindowOf(HWND window) { return window != nullptr ? window->sdlWin
 
 }  // namespace orvanth::platform
 
+using orvanth::platform::deliverToWindow;
+
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
     if (windowClass == nullptr || windowClass->cbSize != sizeof(WNDCLASSEXA) || windowClass->lpfnWndProc == nullptr ||
         windowClass->lpszClassName == nullptr || findClass(windowClass->lpszClassName) != nullptr) {
@@ -164,19 +173,17 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     HWND window = windows.emplace_back(std::make_unique<HWND__>()).get();
     window->procedure = windowClass->procedure;
     window->sdlWindow = sdlWindow;
-    window->ownerQueue = &orvanth::platform::currentThreadQueue();
-    window->dc.window = window;
     window->alive = true;
 
     // The window procedure sees the window being made, and may refuse it.
     CREATESTRUCTA creation{param, instance, menu,  parent,    height,    width,
                            y,     x,        static_cast<LONG>(style), windowName, className, exStyle};
     const auto creationParameter = reinterpret_cast<LPARAM>(&creation);
-    if (SendMessageA(window, WM_NCCREATE, 0, creationParameter) == FALSE) {
+    if (deliverToWindow(window, WM_NCCREATE, 0, creationParameter) == FALSE) {
         retire(window);
         return nullptr;
     }
-    if (SendMessageA(window, WM_CREATE, 0, creationParameter) == -1) {
+    if (deliverToWindow(window, WM_CREATE, 0, creationParameter) == -1) {
         DestroyWindow(window);
         return nullptr;
     }
@@ -184,10 +191,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         int drawableWidth = 0;
         int drawableHeight = 0;
         SDL_GL_GetDrawableSize(sdlWindow, &drawableWidth, &drawableHeight);
-        SendMessageA(window, WM_SHOWWINDOW, TRUE, 0);
-        SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, 0);
-        SendMessageA(window, WM_SIZE, (style & WS_MAXIMIZE) != 0 ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                     sizeParameter(drawableWidth, drawableHeight));
+        deliverToWindow(window, WM_SHOWWINDOW, TRUE, 0);
+        deliverToWindow(window, WM_ACTIVATE, WA_ACTIVE, 0);
+        deliverToWindow(window, WM_SIZE, (style & WS_MAXIMIZE) != 0 ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                        sizeParameter(drawableWidth, drawableHeight));
     }
     return window;
 }
@@ -201,8 +208,8 @@ BOOL IsWindow(HWND window) {
 
 BOOL DestroyWindow(HWND window) {
     if (!IsWindow(window)) return FALSE;
-    SendMessageA(window, WM_DESTROY, 0, 0);
-    SendMessageA(window, WM_NCDESTROY, 0, 0);
+    deliverToWindow(window, WM_DESTROY, 0, 0);
+    deliverToWindow(window, WM_NCDESTROY, 0, 0);
     retire(window);
     return TRUE;
 }

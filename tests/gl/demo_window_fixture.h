@@ -9,7 +9,7 @@
 #include "host/demo_window.h"
 #include "host/gl_context.h"
 #include "platform/win32.h"
-#include "platform/windowing.h"
+#include "platform/standin_private.h"
 
 namespace orvanth::test {
 

@@ -1,14 +1,22 @@
-// The demo's script as built: the track table, the shape of every key table, and the content at the moments the
-// picture depends on (fades, greeting cells, cuts, pulses, the hold after the last key).
+// The demo's script as built: the track table against the programs' declarations and its key tables, the shape of
+// every key table, and the content at the moments the picture depends on (fades, greeting cells, cuts, pulses, the
+// hold after the last key).
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "animation/camera_keys.h"
+#include "animation/faceted_pair_keys.h"
 #include "animation/key_times.h"
+#include "animation/look_keys.h"
 #include "animation/parameter_tracks.h"
+#include "animation/sculpture_keys.h"
+#include "shaders/shader_texts.h"
 
 namespace orvanth {
 namespace {
@@ -55,36 +63,91 @@ TEST(KeyTimes, RoundToTheStatedSinglePrecisionValues) {
     }
 }
 
-TEST(TrackTable, ListsTheParametersInSlotOrderWithTheirSpans) {
-    struct Entry {
-        const char* name;
-        int componentCount;
-        float firstKey;
-        float lastKey;
+// A parameter uniform some program declares: its name and how many floats its type holds.
+struct DeclaredParameter {
+    std::string name;
+    int componentCount;
+};
+
+// The float and vector uniforms the fragment programs declare, leaving out the two the render passes set themselves
+// (the clock and the output size) and any name declared again by a later program.
+std::vector<DeclaredParameter> ParametersTheProgramsDeclare() {
+    const std::regex declaration(R"(\buniform\s+(float|vec2|vec3|vec4)\s+(\w+)\s*;)");
+    std::vector<DeclaredParameter> declared;
+    for (const char* program : shaders::fragmentProgramsInPassOrder()) {
+        const std::string text(program);
+        const auto end = std::sregex_iterator();
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), declaration); it != end; ++it) {
+            const std::string type = (*it)[1];
+            const std::string name = (*it)[2];
+            if (name == "timerCHOP" || name == "uTDOutputInfo") continue;
+            const bool known = std::any_of(declared.begin(), declared.end(),
+                                           [&](const DeclaredParameter& d) { return d.name == name; });
+            if (!known) declared.push_back({name, type == "float" ? 1 : type[3] - '0'});
+        }
+    }
+    return declared;
+}
+
+// Every parameter a program declares is driven by exactly one track, with as many components as the uniform holds
+// (the passes look the uniforms up by the tracks' names), and no two tracks drive the same name.
+TEST(TrackTable, DrivesEveryParameterTheProgramsDeclareWithItsComponentCount) {
+    const std::vector<DeclaredParameter> declared = ParametersTheProgramsDeclare();
+    ASSERT_FALSE(declared.empty()) << "no parameter uniform found in the programs";
+    for (const DeclaredParameter& parameter : declared) {
+        SCOPED_TRACE(parameter.name);
+        const auto driving = [&](const ParameterTrack& track) { return parameter.name == track.name; };
+        ASSERT_EQ(std::count_if(kParameterTracks.begin(), kParameterTracks.end(), driving), 1);
+        const auto track = std::find_if(kParameterTracks.begin(), kParameterTracks.end(), driving);
+        EXPECT_EQ(track->componentCount, parameter.componentCount);
+    }
+    for (const ParameterTrack& track : kParameterTracks) {
+        const auto sameName = [&](const ParameterTrack& other) { return std::string(track.name) == other.name; };
+        EXPECT_EQ(std::count_if(kParameterTracks.begin(), kParameterTracks.end(), sameName), 1) << track.name;
+    }
+}
+
+// Every track reads all of its key table and nothing beyond it, and no two tracks share a table.
+TEST(TrackTable, EachTracksKeyCountCoversItsWholeKeyTable) {
+    struct Table {
+        const float* keys;
+        std::size_t size;
     };
-    const float f = keytime::PlusFrame(0);
-    const float end = keytime::MinusFrame(236);
-    const Entry expected[kTrackCount] = {
-        {"ro", 3, 0, 290},                  {"ta", 4, 0, 288},
-        {"orvanth_pos_scale", 4, 0, 280},   {"orvanth_rot_all", 2, 0, 236},
-        {"orvanth_rot_1_2", 4, 0, 236},     {"orvanth_size_1_2_3", 3, 0, 238},
-        {"orvanth_tongue", 2, 0, end},      {"orvanth_reps_1_2", 2, 0, end},
-        {"orvanth_rgb", 3, 0, end},         {"prim_2_pos_scale", 4, 0, 284},
-        {"prim_2_rot", 4, f, 236},          {"prim_2_mix", 4, f, 236},
-        {"prim_2_rgb", 3, f, 236},          {"bloom_amnt", 1, 0, 236},
-        {"fuzz_tolerance", 1, f, 236},      {"glitch_amount", 1, 0, 236},
-        {"intro_shoutOut", 2, 0, 280},      {"fade_color", 1, 0, 288},
-        {"orvanth_transform", 1, 0, 210},   {"orvanth_mod_1", 1, f, 210},
-        {"shoutOut_fade", 1, 0, 276},
+    const auto table = [](const auto& keyTable) { return Table{std::data(keyTable), std::size(keyTable)}; };
+    const Table tables[] = {
+        table(keys::kRo),           table(keys::kTa),
+        table(keys::kOrvanthPosScale), table(keys::kOrvanthRotAll),
+        table(keys::kOrvanthRot12), table(keys::kOrvanthSize123),
+        table(keys::kOrvanthTongue), table(keys::kOrvanthReps12),
+        table(keys::kOrvanthRgb),   table(keys::kPrim2PosScale),
+        table(keys::kPrim2Rot),     table(keys::kPrim2Mix),
+        table(keys::kPrim2Rgb),     table(keys::kBloomAmnt),
+        table(keys::kFuzzTolerance), table(keys::kGlitchAmount),
+        table(keys::kIntroShoutOut), table(keys::kFadeColor),
+        table(keys::kOrvanthTransform), table(keys::kOrvanthMod1),
+        table(keys::kShoutOutFade),
     };
-    for (int i = 0; i < kTrackCount; ++i) {
-        const ParameterTrack& track = TrackAt(i);
-        SCOPED_TRACE(std::string("track ") + std::to_string(i) + " " + expected[i].name);
-        EXPECT_STREQ(track.name, expected[i].name);
-        EXPECT_EQ(track.componentCount, expected[i].componentCount);
-        ASSERT_GE(track.keyCount, 1);
-        EXPECT_EQ(RowTime(track, 0), expected[i].firstKey);
-        EXPECT_EQ(RowTime(track, track.keyCount - 1), expected[i].lastKey);
+    for (const ParameterTrack& track : kParameterTracks) {
+        SCOPED_TRACE(track.name);
+        const auto isOwn = [&](const Table& t) { return t.keys == track.keys; };
+        ASSERT_EQ(std::count_if(std::begin(tables), std::end(tables), isOwn), 1) << "the track's keys are no key table";
+        const Table& own = *std::find_if(std::begin(tables), std::end(tables), isOwn);
+        EXPECT_GE(track.keyCount, 1);
+        EXPECT_EQ(static_cast<std::size_t>(track.keyCount) * static_cast<std::size_t>(track.componentCount + 1),
+                  own.size);
+    }
+    for (const Table& t : tables) {
+        const auto reads = [&](const ParameterTrack& track) { return track.keys == t.keys; };
+        EXPECT_EQ(std::count_if(kParameterTracks.begin(), kParameterTracks.end(), reads), 1);
+    }
+}
+
+// The script covers the demo from its first frame, and every table ends by the demo's end at 290 s.
+TEST(TrackTable, EveryTrackIsKeyedFromTheFirstFrameAndEndsByTheDemosEnd) {
+    for (const ParameterTrack& track : kParameterTracks) {
+        EXPECT_GE(RowTime(track, 0), 0.0f) << track.name;
+        EXPECT_LE(RowTime(track, 0), keytime::PlusFrame(0)) << track.name;
+        EXPECT_LE(RowTime(track, track.keyCount - 1), 290.0f) << track.name;
     }
 }
 
@@ -106,13 +169,6 @@ TEST(KeyTables, TimesNeverDecreaseAndJumpsAreStepPairs) {
                                   << before;
         }
     }
-}
-
-TEST(KeyTables, FullyScriptedTablesKeepEveryKey) {
-    const std::pair<int, int> counts[] = {{kRo, 65},           {kPrim2Rot, 36},         {kIntroShoutOut, 30},
-                                          {kFadeColor, 37},     {kOrvanthTransform, 57}, {kOrvanthMod1, 23},
-                                          {kShoutOutFade, 9}};
-    for (const auto& [track, count] : counts) EXPECT_EQ(TrackAt(track).keyCount, count) << TrackAt(track).name;
 }
 
 TEST(KeyTables, EveryValueStaysWithinItsTracksBounds) {

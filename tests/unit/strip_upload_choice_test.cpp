@@ -1,3 +1,5 @@
+// The strip upload choice: what it must satisfy for every image type the decoder reports, whatever the switch
+// that makes it looks like.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,60 +12,77 @@ namespace {
 
 using Action = StripUploadChoice::Action;
 
-struct ChoiceCase {
+// What a GL element type holds: whether it is a float, whether it is signed, and its size.
+enum class Sample { Unsigned, Signed, Float };
+
+Sample sampleOf(PixelElement element) {
+    switch (element) {
+        case PixelElement::Short:
+        case PixelElement::Int: return Sample::Signed;
+        case PixelElement::Float: return Sample::Float;
+        default: return Sample::Unsigned;
+    }
+}
+
+// The decoder's image types as the decoder describes its pixels: channels, bits of one channel and what a channel
+// holds. Types whose samples no GL element type holds (or of no known layout) have no channels.
+struct ImageType {
     const char* what;
     int imageType;
-    unsigned bitsPerPixel;
-    unsigned bytesPerPixel;
-    Action action;
-    PixelElement element;
-    GLenum format;
+    unsigned channels;
+    unsigned bitsPerChannel;
+    Sample sample;
 };
 
-// One row per image type of the decoder, with the row layouts it produces for them.
-const ChoiceCase kCases[] = {
-    {"unknown", 0, 8, 1, Action::Refuse, PixelElement::UnsignedByte, GL_NONE},
-    {"1-bit bitmap", 1, 1, 0, Action::ConvertTo32Bits, PixelElement::UnsignedByte, GL_NONE},
-    {"4-bit bitmap", 1, 4, 0, Action::ConvertTo32Bits, PixelElement::UnsignedByte, GL_NONE},
-    {"8-bit bitmap", 1, 8, 1, Action::Upload, PixelElement::UnsignedByte, GL_RED},
-    {"16-bit bitmap", 1, 16, 2, Action::Upload, PixelElement::UnsignedByte, GL_RG},
-    {"24-bit bitmap", 1, 24, 3, Action::Upload, PixelElement::UnsignedByte, GL_RGB},
-    {"32-bit bitmap", 1, 32, 4, Action::Upload, PixelElement::UnsignedByte, GL_RGBA},
-    {"unsigned 16-bit", 2, 16, 2, Action::Upload, PixelElement::UnsignedShort, GL_RED},
-    {"signed 16-bit", 3, 16, 2, Action::Upload, PixelElement::Short, GL_RED},
-    {"unsigned 32-bit", 4, 32, 4, Action::Upload, PixelElement::UnsignedInt, GL_RED},
-    {"signed 32-bit", 5, 32, 4, Action::Upload, PixelElement::Int, GL_RED},
-    {"float", 6, 32, 4, Action::Upload, PixelElement::Float, GL_RED},
-    {"double", 7, 64, 8, Action::Refuse, PixelElement::UnsignedByte, GL_NONE},
-    {"complex", 8, 128, 16, Action::Refuse, PixelElement::UnsignedByte, GL_NONE},
-    {"RGB 16-bit", 9, 48, 6, Action::Upload, PixelElement::UnsignedShort, GL_RGB},
-    {"RGBA 16-bit", 10, 64, 8, Action::Upload, PixelElement::UnsignedShort, GL_RGBA},
-    {"RGB float", 11, 96, 12, Action::Upload, PixelElement::Float, GL_RGB},
-    {"RGBA float", 12, 128, 16, Action::Upload, PixelElement::Float, GL_RGBA},
-    {"beyond the table", 13, 32, 4, Action::Refuse, PixelElement::UnsignedByte, GL_NONE},
-    {"negative type", -1, 32, 4, Action::Refuse, PixelElement::UnsignedByte, GL_NONE},
+const ImageType kImageTypes[] = {
+    {"8-bit bitmap", 1, 1, 8, Sample::Unsigned},     {"16-bit bitmap", 1, 2, 8, Sample::Unsigned},
+    {"24-bit bitmap", 1, 3, 8, Sample::Unsigned},    {"32-bit bitmap", 1, 4, 8, Sample::Unsigned},
+    {"unsigned 16-bit", 2, 1, 16, Sample::Unsigned}, {"signed 16-bit", 3, 1, 16, Sample::Signed},
+    {"unsigned 32-bit", 4, 1, 32, Sample::Unsigned}, {"signed 32-bit", 5, 1, 32, Sample::Signed},
+    {"float", 6, 1, 32, Sample::Float},              {"RGB 16-bit", 9, 3, 16, Sample::Unsigned},
+    {"RGBA 16-bit", 10, 4, 16, Sample::Unsigned},    {"RGB float", 11, 3, 32, Sample::Float},
+    {"RGBA float", 12, 4, 32, Sample::Float},
+    {"unknown", 0, 0, 8, Sample::Unsigned},          {"double", 7, 0, 64, Sample::Float},
+    {"complex", 8, 0, 128, Sample::Float},           {"beyond the table", 13, 0, 32, Sample::Unsigned},
+    {"negative type", -1, 0, 32, Sample::Unsigned},
 };
 
-TEST(StripUploadChoice, FollowsTheImageTypeTable) {
-    for (const ChoiceCase& c : kCases) {
-        SCOPED_TRACE(c.what);
+// An upload is valid when the GL reads each pixel as the decoder wrote it: as many channels, each of the same size
+// and kind. Images the GL cannot read that way are refused.
+TEST(StripUploadChoice, UploadsEveryReadableImageTypeAsItsPixelsAreAndRefusesTheOthers) {
+    for (const ImageType& image : kImageTypes) {
+        SCOPED_TRACE(image.what);
+        const unsigned bitsPerPixel = image.channels > 0 ? image.channels * image.bitsPerChannel : image.bitsPerChannel;
         for (unsigned width : {1u, 5u, 640u}) {
-            // 1- and 4-bit rows hold several pixels a byte: the line length rounds up.
-            const unsigned lineBytes = c.bytesPerPixel > 0 ? c.bytesPerPixel * width : (width * c.bitsPerPixel + 7) / 8;
-            const StripUploadChoice choice = chooseStripUpload(c.imageType, c.bitsPerPixel, lineBytes, width);
-            EXPECT_EQ(choice.action, c.action) << "width " << width;
-            if (c.action != Action::Upload) continue;
-            EXPECT_EQ(choice.element, c.element);
-            EXPECT_EQ(choice.format, c.format);
+            const unsigned lineBytes = bitsPerPixel / 8 * width;
+            const StripUploadChoice choice = chooseStripUpload(image.imageType, bitsPerPixel, lineBytes, width);
+            if (image.channels == 0) {
+                EXPECT_EQ(choice.action, Action::Refuse) << "width " << width;
+                continue;
+            }
+            ASSERT_EQ(choice.action, Action::Upload) << "width " << width;
+            EXPECT_EQ(channelCount(choice.format), image.channels);
+            EXPECT_EQ(elementBytes(choice.element) * 8, image.bitsPerChannel);
+            EXPECT_EQ(sampleOf(choice.element), image.sample);
         }
     }
 }
 
-TEST(StripUploadChoice, FormatForChannelsGivesRgbaForEveryOtherCount) {
-    EXPECT_EQ(formatForChannels(1), static_cast<GLenum>(GL_RED));
-    EXPECT_EQ(formatForChannels(2), static_cast<GLenum>(GL_RG));
-    EXPECT_EQ(formatForChannels(3), static_cast<GLenum>(GL_RGB));
-    for (unsigned n : {0u, 4u, 5u, 0xffffffffu}) EXPECT_EQ(formatForChannels(n), static_cast<GLenum>(GL_RGBA)) << n;
+// Bitmaps under 8 bits hold several pixels a byte, which no GL element type reads: they are converted first.
+TEST(StripUploadChoice, ConvertsBitmapsUnderEightBitsFirst) {
+    for (unsigned bits : {1u, 4u}) {
+        for (unsigned width : {1u, 5u, 640u}) {
+            EXPECT_EQ(chooseStripUpload(1, bits, (width * bits + 7) / 8, width).action, Action::ConvertTo32Bits)
+                << bits << " bits, width " << width;
+        }
+    }
+}
+
+// The format for a channel count reads that many channels; other counts get a format the GL knows, so a wrong
+// count ends in a refused upload, never an invalid GL call.
+TEST(StripUploadChoice, FormatForChannelsReadsThatManyChannels) {
+    for (unsigned n : {1u, 2u, 3u, 4u}) EXPECT_EQ(channelCount(formatForChannels(n)), n);
+    for (unsigned n : {0u, 5u, 0xffffffffu}) EXPECT_GT(channelCount(formatForChannels(n)), 0u) << n;
 }
 
 TEST(StripUploadChoice, RefusesAZeroWidth) {
