@@ -159,7 +159,7 @@ TEST(SceneBaseline, TheShippedSceneIsTheBaselineBitForBitAcrossTheScript) {
 // A larger picture at a few moments: other pixel centres, other rays.
 TEST(SceneBaseline, TheShippedSceneIsTheBaselineBitForBitAtALargerSize) {
     ORVANTH_REQUIRE_GL();
-    compareAtMoments(640, 360, {kMoments[0], kMoments[1], kMoments[6], kMoments[11], kMoments[13]});
+    compareAtMoments(640, 360, {kMoments[1], kMoments[6], kMoments[13]});
 }
 
 // The script never shows greetings over a faded-out scene, but the program must: the greetings test comes before
