@@ -111,6 +111,15 @@ float floorMain(vec3 p)
     return p.y + 6.0 + fbm(p + 6.6)*0.15;
 }
 
+// The floor as map() weighs it against the nearest component so far: floorMain(p) to the bit wherever the floor
+// could be nearer; where even the flat plane is not, the relief stops after its first octave, which still leaves
+// the floor no nearer than `nearest`, so it loses just the same.
+float floorAgainst(vec3 p, float nearest)
+{
+    float plane = p.y + 6.0;
+    return plane + fbmOctaves(p + 6.6, plane >= nearest)*0.15;
+}
+
 // A box intersected with a sphere, the seam cut into steps.
 float stairBlock(vec3 p)
 {
@@ -148,7 +157,6 @@ float map(in vec3 p, out float material)
     float form_tongue = fOpTongue(torus_disp_3, torus_disp_2, frame.tongueHeight, frame.tongueWidth);
     float sculpture = min(form_tongue, parts.x);
 
-    float floor_main = floorMain(p);
     float stairs = stairBlock(p);
     float scenery_bound = sceneryRing(p);
 
@@ -158,6 +166,7 @@ float map(in vec3 p, out float material)
     float d = sculpture;
     if (stairs < d) { material = 6.0; d = stairs; }
     if (scenery_bound < d) { material = 2.0; d = scenery_bound; }
+    float floor_main = floorAgainst(p, d);
     if (floor_main < d) { material = 8.0; d = floor_main; }
     // The faceted pair is tested by one shape but always contributes the distance of its groove join.
     if (main_shape_2 < d) { material = 4.0; d = geo_join_2; }

@@ -264,15 +264,31 @@ float noise(vec3 x)
                    mix(hash(n + 270.0), hash(n + 271.0), f.x), f.y), f.z);
 }
 
+// Three octaves of value noise, in [0, 0.875); only the first where `firstOnly` holds. The sum only grows from
+// one octave to the next, so the first octave alone is never more than all three.
+float fbmOctaves(vec3 p, bool firstOnly)
+{
+    float f = 0.0;
+    float weight = 0.5;
+    float scale = 1.0;
+    // A loop rather than three lines: the GL leaves a loop once no pixel of a group goes on, so where a whole group
+    // takes the first octave only, the other two cost nothing. The octave count sits in the same test as
+    // `firstOnly`, or the compiler would unroll the loop into tests that run both ways. Each octave scales the
+    // original point by the product of the factors so far (2.01, then 2.01*2.02): that is what the compiler makes
+    // of scaling the scaled point again, and the results must not change by a bit.
+    for (int octave = 0; ; ++octave) {
+        f += weight*noise(p*scale);
+        if (octave == 2 || firstOnly) break;
+        scale *= (octave == 0 ? 2.01 : 2.02);
+        weight *= 0.5;
+    }
+    return f;
+}
+
 // Three octaves of value noise, in [0, 0.875).
 float fbm(vec3 p)
 {
-    float f = 0.5*noise(p);
-    p = p*2.01;
-    f += 0.25*noise(p);
-    p = p*2.02;
-    f += 0.125*noise(p);
-    return f;
+    return fbmOctaves(p, false);
 }
 
 float cellNoise(vec3 p, vec3 gridDiv)
