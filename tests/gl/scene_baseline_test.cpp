@@ -4,7 +4,6 @@
 //
 // Both programs draw through the demo's own pass code (parameters uploaded from the tracks at the time, the
 // greetings strip the build makes on unit 0), only into an RGBA32F target instead of the 8-bit pass texture.
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
