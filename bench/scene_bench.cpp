@@ -1,22 +1,34 @@
-// The scene pass alone at 1280 x 720 and 640 x 360 at a few script times (the camera close to the sculpture is the
-// costly case: most rays run all their march steps), and the cost of building the scene program: compile and link,
-// and the first draw, where the GL generates the program's code. Figures only.
+// The shipped scene program against the frozen baseline (the scene program as first written), in one run, side by
+// side at the same script times and output sizes; and what the first frame after start-up costs next to a steady
+// one. Figures only.
 //
-// The strip texture is one transparent texel, so every pixel marches. The GL's shader cache is switched off so
-// that every build compiles from scratch.
-#include <benchmark/benchmark.h>
+// Machines are shared and noisy: the two programs take turns (interleaved, the order swapped every round), each
+// figure is the minimum of N rounds, and both wall time and process CPU time are given (the GL's rasteriser
+// threads run in this process, so its CPU time counts their work too). Ratios are shipped / baseline.
+//
+//   bench_scene_bench [--rounds N] [--size WxH] [--script-size WxH] [--skip-script]
+//
+// The strip texture is one transparent texel, so no pixel takes the greetings' shortcut: every pixel marches. The
+// GL's shader cache is switched off, so that the first-frame figures include the code generation.
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <ctime>
+#include <limits>
 #include <memory>
 #include <string>
-#include <utility>
+#include <vector>
 
+#include "bench/baseline/baseline_scene.h"
 #include "render/frame.h"
 #include "render/offscreen_target.h"
+#include "render/pipeline.h"
 #include "render/render_pass.h"
 #include "render/texture.h"
 #include "shaders/shader_texts.h"
@@ -26,105 +38,195 @@ namespace {
 
 using namespace orvanth;
 
-struct SceneSetup {
-    Texture2D strip;
-    FrameInputs inputs;
+// 9 s: the intro with the fade half way; 60 s: the approach, wide view; 68 s: the sculpture growing in; 105.5 s:
+// the first beat phase, close to the sculpture; 150 s: the camera inside the sculpture's reach; 185 s: the calm
+// phase, the sculpture filling the view; 219 s and 240 s: the greetings phase with the sculpture inside out.
+constexpr float kSceneTimes[] = {9.0f, 60.0f, 68.0f, 105.5f, 150.0f, 185.0f, 219.0f, 240.0f};
+
+struct Cost {
+    double wallMs = std::numeric_limits<double>::infinity();
+    double cpuMs = std::numeric_limits<double>::infinity();
+
+    void keepLower(const Cost& other) {
+        wallMs = std::min(wallMs, other.wallMs);
+        cpuMs = std::min(cpuMs, other.cpuMs);
+    }
 };
+
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// Runs `work` and waits for the GL to finish it.
+template <typename Work>
+Cost measure(Work&& work) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = processCpuMs();
+    work();
+    glFinish();
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count(),
+            processCpuMs() - cpuStart};
+}
+
+void makeTransparentStrip(Texture2D& strip) {
+    const std::uint8_t texel[4] = {0, 0, 0, 0};
+    strip.upload(1, 1, GL_RGBA, texel);
+}
 
 GLuint vertexStage() {
     static const GLuint stage = compileVertexStage(shaders::kVertexStage);
     return stage;
 }
 
-// One set of passes per output size, built and drawn once (the first draw generates the program's code).
-SceneSetup& setupFor(GLint width, GLint height) {
-    static std::map<std::pair<GLint, GLint>, std::unique_ptr<SceneSetup>> setups;
-    auto& slot = setups[{width, height}];
-    if (!slot) {
-        slot = std::make_unique<SceneSetup>();
-        const std::uint8_t transparent[4] = {0, 0, 0, 0};
-        slot->strip.upload(1, 1, GL_RGBA, transparent);
-        slot->inputs.passes = createRenderPasses(shaders::fragmentProgramsInPassOrder(), vertexStage(), width, height);
-        slot->inputs.width = width;
-        slot->inputs.height = height;
-        slot->inputs.image = &slot->strip;
-        renderPass(slot->inputs, kScenePass, [] { return 0.0f; });
-        glFinish();
+// The four passes of the demo at one size, with either scene program, drawing into an offscreen composite target.
+struct Frame {
+    OffscreenTarget composite;
+    FrameInputs inputs;
+
+    Frame(const char* sceneProgram, const Texture2D& strip, GLint width, GLint height)
+        : composite(width, height) {
+        std::array<const char*, kPassCount> programs = shaders::fragmentProgramsInPassOrder();
+        programs[kScenePass] = sceneProgram;
+        inputs.passes = createRenderPasses(programs, vertexStage(), width, height);
+        inputs.width = width;
+        inputs.height = height;
+        inputs.image = &strip;
+        inputs.compositeTarget = composite.framebuffer;
     }
-    return *slot;
+
+    Cost scenePass(float t) const {
+        return measure([&] { renderPass(inputs, kScenePass, [t] { return t; }); });
+    }
+    Cost wholeFrame(float t) const {
+        return measure([&] { renderFrame(inputs, [t] { return t; }); });
+    }
+};
+
+struct Size {
+    GLint width = 0;
+    GLint height = 0;
+};
+
+bool parseSize(const char* text, Size& size) {
+    return std::sscanf(text, "%dx%d", &size.width, &size.height) == 2 && size.width > 0 && size.height > 0;
 }
 
-// range(0), range(1): output size; range(2): script time in hundredths of a second.
-void scenePass(benchmark::State& state) {
-    SceneSetup& setup = setupFor(static_cast<GLint>(state.range(0)), static_cast<GLint>(state.range(1)));
-    const float time = static_cast<float>(state.range(2)) / 100.0f;
-    for (auto _ : state) {
-        renderPass(setup.inputs, kScenePass, [time] { return time; });
-        glFinish();
+struct Options {
+    int rounds = 5;
+    Size size{640, 360};
+    Size scriptSize{640, 360};
+    bool script = true;
+};
+
+bool parseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--rounds" && hasValue) {
+            options.rounds = std::atoi(argv[++i]);
+            if (options.rounds < 1) return false;
+        } else if (arg == "--size" && hasValue) {
+            if (!parseSize(argv[++i], options.size)) return false;
+        } else if (arg == "--script-size" && hasValue) {
+            if (!parseSize(argv[++i], options.scriptSize)) return false;
+        } else if (arg == "--skip-script") {
+            options.script = false;
+        } else {
+            return false;
+        }
     }
-    state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(state.range(0) * state.range(1)) * 1e-6,
-                                                    benchmark::Counter::kIsIterationInvariantRate);
+    return true;
 }
 
-// A fresh fragment shader and program: compile, link.
-void compileAndLink(benchmark::State& state) {
-    for (auto _ : state) {
-        GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
-        const char* text = shaders::kSceneProgram;
-        glShaderSource(fragment, 1, &text, nullptr);
-        glCompileShader(fragment);
-        GLuint program = glCreateProgram();
-        glAttachShader(program, vertexStage());
-        glAttachShader(program, fragment);
-        glLinkProgram(program);
-        GLint linked = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        state.PauseTiming();
-        if (linked != GL_TRUE) state.SkipWithError("the scene program did not link");
-        glDeleteProgram(program);
-        glDeleteShader(fragment);
-        state.ResumeTiming();
+// Minima of the scene pass of each program at each time, the two programs taking turns.
+struct SideBySide {
+    std::vector<Cost> baseline;
+    std::vector<Cost> shipped;
+};
+
+SideBySide sceneSideBySide(const Frame& baseline, const Frame& shipped, const std::vector<float>& times,
+                           int rounds) {
+    SideBySide result{std::vector<Cost>(times.size()), std::vector<Cost>(times.size())};
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            const bool baselineFirst = (round + static_cast<int>(i)) % 2 == 0;
+            if (baselineFirst) result.baseline[i].keepLower(baseline.scenePass(times[i]));
+            result.shipped[i].keepLower(shipped.scenePass(times[i]));
+            if (!baselineFirst) result.baseline[i].keepLower(baseline.scenePass(times[i]));
+        }
     }
+    return result;
 }
 
-// Compile, link and one draw into a single pixel: the draw is where the GL generates the program's machine code.
-void compileLinkAndFirstDraw(benchmark::State& state) {
-    OffscreenTarget pixel(1, 1);
-    for (auto _ : state) {
-        RenderPass pass = createRenderPass(shaders::kSceneProgram, vertexStage(), 1, 1, "scene program");
-        glBindFramebuffer(GL_FRAMEBUFFER, pixel.framebuffer);
-        glViewport(0, 0, 1, 1);
-        glUseProgram(pass.program);
-        glRecti(-1, -1, 1, 1);
-        glFinish();
-        state.PauseTiming();
-        glUseProgram(0);
-        glDeleteProgram(pass.program);
-        glDeleteFramebuffers(1, &pass.framebuffer);
-        glDeleteTextures(1, &pass.colourTexture);
-        state.ResumeTiming();
-    }
+double geometricMean(const std::vector<double>& values) {
+    double logSum = 0.0;
+    for (double v : values) logSum += std::log(v);
+    return std::exp(logSum / static_cast<double>(values.size()));
 }
 
-// 60 s: the approach, wide view; 105.5 s: the first beat phase, close to the sculpture; 150 s: the camera inside the
-// sculpture's reach in the second beat phase; 185 s: the calm phase, the sculpture filling the view.
-void sceneArguments(benchmark::internal::Benchmark* b) {
-    for (const auto& size : {std::pair{1280, 720}, std::pair{640, 360}}) {
-        for (int hundredths : {6000, 10550, 15000, 18500}) b->Args({size.first, size.second, hundredths});
+void printSideBySide(const SideBySide& costs, const std::vector<float>& times) {
+    std::printf("%9s | %10s %10s | %10s %10s | %6s %6s\n", "time s", "base wall", "base cpu", "ship wall", "ship cpu",
+                "wall", "cpu");
+    std::vector<double> wallRatios;
+    std::vector<double> cpuRatios;
+    Cost baseTotal{0.0, 0.0};
+    Cost shipTotal{0.0, 0.0};
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        const Cost& b = costs.baseline[i];
+        const Cost& s = costs.shipped[i];
+        wallRatios.push_back(s.wallMs / b.wallMs);
+        cpuRatios.push_back(s.cpuMs / b.cpuMs);
+        baseTotal = {baseTotal.wallMs + b.wallMs, baseTotal.cpuMs + b.cpuMs};
+        shipTotal = {shipTotal.wallMs + s.wallMs, shipTotal.cpuMs + s.cpuMs};
+        std::printf("%9.2f | %10.1f %10.1f | %10.1f %10.1f | %6.3f %6.3f\n", static_cast<double>(times[i]), b.wallMs,
+                    b.cpuMs, s.wallMs, s.cpuMs, wallRatios.back(), cpuRatios.back());
     }
-    b->ArgNames({"w", "h", "t_cs"});
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+    std::printf("%9s | %10.1f %10.1f | %10.1f %10.1f | %6.3f %6.3f   (ratio of the sums)\n", "sum", baseTotal.wallMs,
+                baseTotal.cpuMs, shipTotal.wallMs, shipTotal.cpuMs, shipTotal.wallMs / baseTotal.wallMs,
+                shipTotal.cpuMs / baseTotal.cpuMs);
+    std::printf("%9s | %45s | %6.3f %6.3f   (geometric mean of the ratios)\n", "geomean", "", geometricMean(wallRatios),
+                geometricMean(cpuRatios));
 }
 
-BENCHMARK(scenePass)->Apply(sceneArguments);
-BENCHMARK(compileAndLink)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(compileLinkAndFirstDraw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+// The demo's start-up from its passes on: build, warm up, then the first frame and later frames at one time; and,
+// for comparison, a second set of passes whose first frame comes without the warm-up.
+void reportFirstFrame(const Texture2D& strip, Size size, int rounds) {
+    constexpr float kTime = 60.0f;
+    std::printf("\nfirst frame after start-up at %dx%d, t = %.0f s (the GL's shader cache off)\n", size.width,
+                size.height, static_cast<double>(kTime));
+
+    std::unique_ptr<Frame> warmed;
+    const Cost build = measure([&] { warmed = std::make_unique<Frame>(shaders::kSceneProgram, strip, size.width, size.height); });
+    const Cost warmUp = measure([&] { warmUpPasses(warmed->inputs); });
+    const Cost first = warmed->wholeFrame(kTime);
+    Cost steady;
+    for (int round = 0; round < rounds; ++round) steady.keepLower(warmed->wholeFrame(kTime));
+
+    std::unique_ptr<Frame> cold;
+    measure([&] { cold = std::make_unique<Frame>(shaders::kSceneProgram, strip, size.width, size.height); });
+    const Cost coldFirst = cold->wholeFrame(kTime);
+
+    std::printf("  compile and link the four passes   wall %8.1f ms  cpu %8.1f ms\n", build.wallMs, build.cpuMs);
+    std::printf("  warm-up (1 x 1, four passes)       wall %8.1f ms  cpu %8.1f ms\n", warmUp.wallMs, warmUp.cpuMs);
+    std::printf("  first frame after the warm-up      wall %8.1f ms  cpu %8.1f ms\n", first.wallMs, first.cpuMs);
+    std::printf("  steady frame (min of %d)            wall %8.1f ms  cpu %8.1f ms\n", rounds, steady.wallMs,
+                steady.cpuMs);
+    std::printf("  first / steady                     wall %8.3f     cpu %8.3f\n", first.wallMs / steady.wallMs,
+                first.cpuMs / steady.cpuMs);
+    std::printf("  without the warm-up: first frame   wall %8.1f ms  cpu %8.1f ms  (%.2f x steady wall)\n",
+                coldFirst.wallMs, coldFirst.cpuMs, coldFirst.wallMs / steady.wallMs);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: %s [--rounds N] [--size WxH] [--script-size WxH] [--skip-script]\n", argv[0]);
+        return 1;
+    }
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     std::string error;
     const std::unique_ptr<tools::OffscreenContext> context = tools::createOffscreenContext(error);
@@ -132,9 +234,33 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scene_bench: %s\n", error.c_str());
         return 2;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    Texture2D strip;
+    makeTransparentStrip(strip);
+
+    // First, while no program has been drawn yet in this process.
+    reportFirstFrame(strip, options.size, options.rounds);
+
+    const Frame baseline(shaders::kBaselineSceneProgram, strip, options.size.width, options.size.height);
+    const Frame shipped(shaders::kSceneProgram, strip, options.size.width, options.size.height);
+    warmUpPasses(baseline.inputs);
+    warmUpPasses(shipped.inputs);
+    const std::vector<float> times(std::begin(kSceneTimes), std::end(kSceneTimes));
+    std::printf("\nscene pass at %dx%d, min of %d interleaved rounds, ms; ratios shipped / baseline\n",
+                options.size.width, options.size.height, options.rounds);
+    printSideBySide(sceneSideBySide(baseline, shipped, times, options.rounds), times);
+
+    if (options.script) {
+        const Size s = options.scriptSize;
+        const Frame scriptBaseline(shaders::kBaselineSceneProgram, strip, s.width, s.height);
+        const Frame scriptShipped(shaders::kSceneProgram, strip, s.width, s.height);
+        warmUpPasses(scriptBaseline.inputs);
+        warmUpPasses(scriptShipped.inputs);
+        std::vector<float> everyTenSeconds;
+        for (int t = 0; t <= 290; t += 10) everyTenSeconds.push_back(static_cast<float>(t));
+        std::printf("\nwhole script, every 10 s, scene pass at %dx%d, min of %d interleaved rounds, ms\n", s.width,
+                    s.height, options.rounds);
+        printSideBySide(sceneSideBySide(scriptBaseline, scriptShipped, everyTenSeconds, options.rounds),
+                        everyTenSeconds);
+    }
     return 0;
 }

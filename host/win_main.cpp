@@ -52,6 +52,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // then the sampler units 0 and 1.
     const std::unique_ptr<orvanth::Pipeline> pipeline = orvanth::buildPipeline(outputWidth, outputHeight);
     const orvanth::FrameInputs frame = orvanth::frameInputs(*pipeline, outputWidth, outputHeight);
+    // The GL generates the programs' code at their first draw; done now, it does not eat into demo time.
+    orvanth::warmUpPasses(frame);
 
     const DWORD startTime = timeGetTime();
     startSoundtrack(window);

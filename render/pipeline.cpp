@@ -24,4 +24,14 @@ FrameInputs frameInputs(const Pipeline& pipeline, GLint width, GLint height, GLu
     return inputs;
 }
 
+void warmUpPasses(const FrameInputs& inputs) {
+    FrameInputs corner = inputs;
+    corner.width = 1;
+    corner.height = 1;
+    if (corner.compositeTarget == 0) corner.compositeTarget = inputs.passes[kCompositePass].framebuffer;
+    renderFrame(corner, [] { return 0.0f; });
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glFinish();  // the code generation happens here, not in the first frame
+}
+
 }  // namespace orvanth

@@ -31,4 +31,11 @@ std::unique_ptr<Pipeline> buildPipeline(GLint width, GLint height, const char* s
 // `compositeTarget` (0: the window's back buffer).
 FrameInputs frameInputs(const Pipeline& pipeline, GLint width, GLint height, GLuint compositeTarget = 0);
 
+// Draws each of the four passes once, in pass order, into a 1 x 1 corner of its target, so that the GL generates
+// the programs' code now rather than in the first frame of demo time (seconds for the scene program without a GPU).
+// Call it after start-up has built the passes and before the demo's clock starts. The composite pass draws into the
+// frame's composite target when that is an offscreen framebuffer, and into its own framebuffer instead of the
+// window's back buffer, so nothing reaches the screen; every frame clears and redraws what it leaves behind.
+void warmUpPasses(const FrameInputs& inputs);
+
 }  // namespace orvanth

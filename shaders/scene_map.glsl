@@ -2,13 +2,74 @@
 // Each component has its own function so that it can be evaluated alone; map() evaluates all of them on every
 // call and picks the nearest by strict comparisons.
 
+// What the distance field needs of the uniforms, worked out once per pixel by prepareSceneFrame() before the
+// first evaluation of map(): the GL would otherwise redo it at every step of every march. Turns hold the cosine
+// and sine of their angle.
+struct SceneFrame
+{
+    // Faceted pair
+    vec3 pairCentre;
+    vec2 pairTurnXZ;
+    vec2 pairTurnXY;
+    // Sculpture: the bounding spheres' radii, then the first and the second fold chain
+    vec3 sculptureCentre;
+    vec3 boundRadii;
+    vec2 firstTurnYX;
+    PolarFold firstPolarFold;
+    vec2 firstTurnXY;
+    MirrorCells firstCells;
+    vec3 slabHalfSize;
+    float octahedronRadius;
+    vec2 secondTurnXZ;
+    vec2 secondTurnYX;
+    PolarFold secondPolarFold;
+    vec2 secondTurnXY;
+    MirrorCells secondCells;
+    float smallOctahedronRadius;
+    float tongueHeight;
+    float tongueWidth;
+    // Scenery ring
+    float sceneryReliefHeight;
+};
+
+SceneFrame frame;
+
+// Fills `frame`; the scene pass's main calls it once, before anything evaluates map().
+void prepareSceneFrame()
+{
+    frame.pairCentre = prim_2_pos_scale.xyz;
+    frame.pairTurnXZ = turnOf(prim_2_rot.x*PI);
+    frame.pairTurnXY = turnOf(prim_2_rot.y*PI);
+
+    float s = orvanth_pos_scale.w;
+    frame.sculptureCentre = orvanth_pos_scale.xyz;
+    frame.boundRadii = orvanth_size_1_2_3*s;
+    frame.firstTurnYX = turnOf(PI*orvanth_rot_1_2.x);
+    frame.firstPolarFold = polarFold(orvanth_reps_1_2.x);
+    frame.firstTurnXY = turnOf(PI*orvanth_rot_1_2.y);
+    frame.firstCells = mirrorCells(vec2(2.0*s, 2.0*s));
+    frame.slabHalfSize = vec3(0.25, 2.0, 0.1)*s;
+    frame.octahedronRadius = 0.75 + orvanth_mod_1*s;
+    frame.secondTurnXZ = turnOf(PI*orvanth_rot_1_2.w);
+    frame.secondTurnYX = turnOf(PI*orvanth_rot_1_2.z);
+    frame.secondPolarFold = polarFold(PI*orvanth_reps_1_2.y);
+    frame.secondTurnXY = turnOf(orvanth_transform*PI);
+    frame.secondCells = mirrorCells(vec2(0.5*s, 0.5*s));
+    frame.smallOctahedronRadius = 0.4*s;
+    frame.tongueHeight = 0.3*orvanth_tongue.x;
+    frame.tongueWidth = 0.05*orvanth_tongue.y;
+
+    float s_time = sin(iGlobalTime)*0.5 + 0.5;
+    frame.sceneryReliefHeight = 0.065*s_time;
+}
+
 // Faceted pair: (main_shape_2, main_shape_3, geo_join_2). main_shape_2 only shapes the groove of the join.
 vec3 facetedPair(vec3 p)
 {
     float geo_prim_2_size = 0.5;
-    vec3 p30 = p - prim_2_pos_scale.xyz;
-    pR(p30.xz, prim_2_rot.x*PI);
-    pR(p30.xy, prim_2_rot.y*PI);
+    vec3 p30 = p - frame.pairCentre;
+    pR(p30.xz, frame.pairTurnXZ);
+    pR(p30.xy, frame.pairTurnXY);
     float main_shape_2 = geoCombo_1(p30, 0, 0, geo_prim_2_size, 0.35, 0.25, 0.0, 0.5);
     float main_shape_3 = geoCombo_1(p30, 4, 2, geo_prim_2_size, geo_prim_2_size, 0.0, 0.0, 0.5);
     float geo_join_2 = fOpGroove(main_shape_3, main_shape_2, 0.05, 0.05);
@@ -18,29 +79,28 @@ vec3 facetedPair(vec3 p)
 // Sculpture parts: (torus_disp_1, torus_disp_2, torus_disp_3), each clipped to its bounding sphere.
 vec3 sculptureParts(vec3 p)
 {
-    vec3 p37 = p - orvanth_pos_scale.xyz;  // first fold chain
+    vec3 p37 = p - frame.sculptureCentre;  // first fold chain
     vec3 p38 = p37;                        // second fold chain
     vec3 p39 = p37;                        // bounding spheres
-    float s = orvanth_pos_scale.w;
 
-    float disp_1_bound = fSphere(p39, orvanth_size_1_2_3.x*s);
-    float disp_2_bound = fSphere(p39, orvanth_size_1_2_3.y*s);
-    float disp_3_bound = fSphere(p39, orvanth_size_1_2_3.z*s);
+    float disp_1_bound = fSphere(p39, frame.boundRadii.x);
+    float disp_2_bound = fSphere(p39, frame.boundRadii.y);
+    float disp_3_bound = fSphere(p39, frame.boundRadii.z);
 
     pR(p37.xz, PI*0.5);
-    pR(p37.yx, PI*orvanth_rot_1_2.x);
-    pModPolar(p37.xz, orvanth_reps_1_2.x);
-    pR(p37.xy, PI*orvanth_rot_1_2.y);
-    pModMirror2(p37.xz, vec2(2.0*s, 2.0*s));
-    float torus_disp_1 = max(fBox(p37, vec3(0.25, 2.0, 0.1)*s), disp_1_bound);
-    float torus_disp_2 = max(fOctahedron(p37, 0.75 + orvanth_mod_1*s), disp_2_bound);
+    pR(p37.yx, frame.firstTurnYX);
+    pModPolar(p37.xz, frame.firstPolarFold);
+    pR(p37.xy, frame.firstTurnXY);
+    pModMirror2(p37.xz, frame.firstCells);
+    float torus_disp_1 = max(fBox(p37, frame.slabHalfSize), disp_1_bound);
+    float torus_disp_2 = max(fOctahedron(p37, frame.octahedronRadius), disp_2_bound);
 
-    pR(p38.xz, PI*orvanth_rot_1_2.w);
-    pR(p38.yx, PI*orvanth_rot_1_2.z);
-    pModPolar(p38.xz, PI*orvanth_reps_1_2.y);
-    pR(p38.xy, orvanth_transform*PI);
-    pModMirror2(p38.xz, vec2(0.5*s, 0.5*s));
-    float torus_disp_3 = max(fOctahedron(vec3(p38.x - 0.1, p38.y, p38.z), 0.4*s), disp_3_bound);
+    pR(p38.xz, frame.secondTurnXZ);
+    pR(p38.yx, frame.secondTurnYX);
+    pModPolar(p38.xz, frame.secondPolarFold);
+    pR(p38.xy, frame.secondTurnXY);
+    pModMirror2(p38.xz, frame.secondCells);
+    float torus_disp_3 = max(fOctahedron(vec3(p38.x - 0.1, p38.y, p38.z), frame.smallOctahedronRadius), disp_3_bound);
 
     return vec3(torus_disp_1, torus_disp_2, torus_disp_3);
 }
@@ -49,6 +109,15 @@ vec3 sculptureParts(vec3 p)
 float floorMain(vec3 p)
 {
     return p.y + 6.0 + fbm(p + 6.6)*0.15;
+}
+
+// The floor as map() weighs it against the nearest component so far: floorMain(p) to the bit wherever the floor
+// could be nearer; where even the flat plane is not, the relief stops after its first octave, which still leaves
+// the floor no nearer than `nearest`, so it loses just the same.
+float floorAgainst(vec3 p, float nearest)
+{
+    float plane = p.y + 6.0;
+    return plane + fbmOctaves(p + 6.6, plane >= nearest)*0.15;
 }
 
 // A box intersected with a sphere, the seam cut into steps.
@@ -62,7 +131,6 @@ float stairBlock(vec3 p)
 // One faceted block per mirrored cell, each turned by its own cell's angles, kept in a hollow square ring.
 float sceneryRing(vec3 p)
 {
-    float s_time = sin(iGlobalTime)*0.5 + 0.5;
     vec3 p3 = p;
     vec2 scenery_index = pModMirror2(p3.xz, vec2(3.5, 3.5));
     p3.y += 5.5;
@@ -71,7 +139,7 @@ float sceneryRing(vec3 p)
     float box_a = fBox(vec3(p3.x - 0.3, p3.y, p3.z - 0.25)*0.75, vec3(0.25, 0.25, 1.0));
     float box_b = fBox(vec3(p3.x + 0.3, p3.y, p3.z + 0.3), vec3(0.5, 1.0, 0.5))*0.7;
     float block = max(min(box_a, box_b), fIcosahedron(p3, 1.0));
-    float scenery_ground = fOpTongue(block, fDodecahedron(p3, 1.1), 0.065*s_time, 0.2);
+    float scenery_ground = fOpTongue(block, fDodecahedron(p3, 1.1), frame.sceneryReliefHeight, 0.2);
     vec3 p4 = vec3(p.x, p.y + 5.0, p.z);
     return max(max(scenery_ground, -fBox(p4, vec3(5.5, 5.5, 5.5))), fBox(p4, vec3(25.0, 25.0, 25.0)));
 }
@@ -86,10 +154,9 @@ float map(in vec3 p, out float material)
     vec3 parts = sculptureParts(p);
     float torus_disp_2 = parts.y;
     float torus_disp_3 = parts.z;
-    float form_tongue = fOpTongue(torus_disp_3, torus_disp_2, 0.3*orvanth_tongue.x, 0.05*orvanth_tongue.y);
+    float form_tongue = fOpTongue(torus_disp_3, torus_disp_2, frame.tongueHeight, frame.tongueWidth);
     float sculpture = min(form_tongue, parts.x);
 
-    float floor_main = floorMain(p);
     float stairs = stairBlock(p);
     float scenery_bound = sceneryRing(p);
 
@@ -99,6 +166,7 @@ float map(in vec3 p, out float material)
     float d = sculpture;
     if (stairs < d) { material = 6.0; d = stairs; }
     if (scenery_bound < d) { material = 2.0; d = scenery_bound; }
+    float floor_main = floorAgainst(p, d);
     if (floor_main < d) { material = 8.0; d = floor_main; }
     // The faceted pair is tested by one shape but always contributes the distance of its groove join.
     if (main_shape_2 < d) { material = 4.0; d = geo_join_2; }

@@ -67,6 +67,12 @@ void main()
         fragColor = vec4(1.0, 1.0, 1.0, 1.0);
         return;
     }
+    // Faded out, the shaded scene is black whatever the march would find.
+    if (fade_color == 0.0) {
+        fragColor = vec4(0.0);
+        return;
+    }
+    prepareSceneFrame();
 
     vec2 p = 2.0*vUV - 1.0;
     p.x *= uTDOutputInfo.r / uTDOutputInfo.g;

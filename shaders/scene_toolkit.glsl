@@ -92,41 +92,91 @@ float epicInterpolation(float f1, float f2, float f3, float f4, float placeInCyc
          + mix(f2, f3, placeInCycle) * (1 - abs(sign(currentCycle - 1)));
 }
 
+// The cosine and sine of angle a, for a turn applied many times with the same angle.
+vec2 turnOf(float a)
+{
+    return vec2(cos(a), sin(a));
+}
+
+// Turns the pair by the angle whose cosine and sine are `turn`.
+void pR(inout vec2 p, vec2 turn)
+{
+    p = turn.x*p + turn.y*vec2(p.y, -p.x);
+}
+
 // Turns the pair by a; a positive angle turns (1, 0) to (0, -1).
 void pR(inout vec2 p, float a)
 {
-    p = cos(a)*p + sin(a)*vec2(p.y, -p.x);
+    pR(p, turnOf(a));
 }
 
-// Folds the pair into one of `repetitions` angular sectors; sector 0 is centred on the positive first axis.
-float pModPolar(inout vec2 p, float repetitions)
+// What a polar fold needs of its repetition count: the sector angle, half of it and half the count.
+struct PolarFold
+{
+    float angle;
+    float halfAngle;
+    float halfRepetitions;
+};
+
+PolarFold polarFold(float repetitions)
 {
     float angle = 2*PI/repetitions;
+    return PolarFold(angle, angle/2., repetitions/2);
+}
+
+// Folds the pair into one of the fold's angular sectors; sector 0 is centred on the positive first axis.
+float pModPolar(inout vec2 p, PolarFold fold)
+{
     // The pair (0, 0) has no angle: give it angle 0, so it stays (0, 0) in sector 0.
     float a = (p == vec2(0)) ? 0.0 : atan(p.y, p.x);
-    a += angle/2.;
+    a += fold.halfAngle;
     float r = length(p);
-    float c = floor(a/angle);
-    a = mod(a, angle) - angle/2.;
+    float c = floor(a/fold.angle);
+    a = mod(a, fold.angle) - fold.halfAngle;
     p = vec2(cos(a), sin(a))*r;
     // The two sides of the negative first axis share one index.
-    if (abs(c) >= (repetitions/2)) c = abs(c);
+    if (abs(c) >= fold.halfRepetitions) c = abs(c);
     return c;
 }
 
-// Folds each component into mirrored cells of the given size; returns the cell index of each component.
-vec2 pModMirror2(inout vec2 p, vec2 size)
+// Folds the pair into one of `repetitions` angular sectors.
+float pModPolar(inout vec2 p, float repetitions)
+{
+    return pModPolar(p, polarFold(repetitions));
+}
+
+// What a mirrored fold needs of its cell size, per component: whether the cell is empty (size 0), the size it
+// divides by, and half of that.
+struct MirrorCells
+{
+    bvec2 empty;
+    vec2 size;
+    vec2 halfSize;
+};
+
+MirrorCells mirrorCells(vec2 size)
 {
     // A zero cell size shrinks every cell to its centre: such a component folds to 0 in cell 0 instead of
     // dividing by zero.
     bvec2 empty = equal(size, vec2(0));
     vec2 cellSize = mix(size, vec2(1), empty);
-    vec2 halfsize = cellSize*0.5;
-    vec2 c = floor((p + halfsize)/cellSize);
-    p = mod(p + halfsize, cellSize) - halfsize;
+    return MirrorCells(empty, cellSize, cellSize*0.5);
+}
+
+// Folds each component into the mirrored cells; returns the cell index of each component.
+vec2 pModMirror2(inout vec2 p, MirrorCells cells)
+{
+    vec2 c = floor((p + cells.halfSize)/cells.size);
+    p = mod(p + cells.halfSize, cells.size) - cells.halfSize;
     p *= mod(c, vec2(2))*2 - vec2(1);
-    p = mix(p, vec2(0), empty);
-    return mix(c, vec2(0), empty);
+    p = mix(p, vec2(0), cells.empty);
+    return mix(c, vec2(0), cells.empty);
+}
+
+// Folds each component into mirrored cells of the given size.
+vec2 pModMirror2(inout vec2 p, vec2 size)
+{
+    return pModMirror2(p, mirrorCells(size));
 }
 
 // Union whose seam is filled with n steps over a width r.
@@ -214,15 +264,31 @@ float noise(vec3 x)
                    mix(hash(n + 270.0), hash(n + 271.0), f.x), f.y), f.z);
 }
 
+// Three octaves of value noise, in [0, 0.875); only the first where `firstOnly` holds. The sum only grows from
+// one octave to the next, so the first octave alone is never more than all three.
+float fbmOctaves(vec3 p, bool firstOnly)
+{
+    float f = 0.0;
+    float weight = 0.5;
+    float scale = 1.0;
+    // A loop rather than three lines: the GL leaves a loop once no pixel of a group goes on, so where a whole group
+    // takes the first octave only, the other two cost nothing. The octave count sits in the same test as
+    // `firstOnly`, or the compiler would unroll the loop into tests that run both ways. Each octave scales the
+    // original point by the product of the factors so far (2.01, then 2.01*2.02): that is what the compiler makes
+    // of scaling the scaled point again, and the results must not change by a bit.
+    for (int octave = 0; ; ++octave) {
+        f += weight*noise(p*scale);
+        if (octave == 2 || firstOnly) break;
+        scale *= (octave == 0 ? 2.01 : 2.02);
+        weight *= 0.5;
+    }
+    return f;
+}
+
 // Three octaves of value noise, in [0, 0.875).
 float fbm(vec3 p)
 {
-    float f = 0.5*noise(p);
-    p = p*2.01;
-    f += 0.25*noise(p);
-    p = p*2.02;
-    f += 0.125*noise(p);
-    return f;
+    return fbmOctaves(p, false);
 }
 
 float cellNoise(vec3 p, vec3 gridDiv)

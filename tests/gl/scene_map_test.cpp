@@ -1,6 +1,8 @@
 // The scene distance field, evaluated on the GL and read back.
 #include <cmath>
+#include <cstring>
 #include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +222,44 @@ TEST(SceneMap, UnreadUniformsChangeNothing) {
         EXPECT_EQ(r[i][0], rc[i][0]) << "case " << i;
         EXPECT_EQ(r[i][1], rc[i][1]) << "case " << i;
     }
+}
+
+// map() weighs the floor against the nearest component so far and stops its relief early where the floor cannot
+// win: wherever it could, the value is the floor's to the bit; elsewhere it stays at least the nearest distance
+// (so the floor still loses) and never exceeds the full floor.
+TEST(SceneMap, TheFloorAgainstTheNearestIsExactWhereverItCouldWin) {
+    ORVANTH_REQUIRE_GL();
+    ShaderProbe probe("result = vec4(floorMain(a.xyz), floorAgainst(a.xyz, b.x), a.y + 6.0, 0);");
+    std::vector<ProbeCase> cases;
+    for (float y : {-6.3f, -6.1f, -6.0f, -5.93f, -5.5f, -2.0f}) {
+        for (int i = 0; i < 24; ++i) {
+            const Vec4 point{-7.3f + 0.61f * static_cast<float>(i), y, 3.1f - 0.37f * static_cast<float>(i), 0};
+            const float plane = y + 6.0f;
+            for (float nearest : {plane - 0.2f, plane - 1e-4f, plane, plane + 0.01f, plane + 0.05f, plane + 0.2f}) {
+                cases.push_back({point, {nearest, 0, 0, 0}});
+            }
+        }
+    }
+    ASSERT_TRUE(probe.program().linked()) << probe.program().log();
+    const std::vector<Vec4> results = probe.run(cases, referenceUniforms());
+    int cut = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const float full = results[i][0];
+        const float against = results[i][1];
+        const float plane = results[i][2];
+        const float nearest = cases[i].b[0];
+        SCOPED_TRACE("point (" + std::to_string(cases[i].a[0]) + ", " + std::to_string(cases[i].a[1]) + ", " +
+                     std::to_string(cases[i].a[2]) + "), nearest " + std::to_string(nearest));
+        if (plane < nearest) {
+            EXPECT_EQ(std::memcmp(&against, &full, sizeof(float)), 0) << against << " against " << full;
+        } else {
+            ++cut;
+            EXPECT_GE(against, nearest);
+            EXPECT_LE(against, full);
+        }
+    }
+    EXPECT_GT(cut, 0);
+    EXPECT_LT(cut, static_cast<int>(cases.size()));
 }
 
 }  // namespace

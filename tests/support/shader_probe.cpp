@@ -97,6 +97,7 @@ void main()
     vec4 a = texelFetch(probeInputs, texel, 0);
     vec4 b = texelFetch(probeInputs, texel + ivec2(0, int(probeRows)), 0);
     vec4 result = vec4(0.0);
+    prepareSceneFrame();
     {
 )";
     text += body;

@@ -1,9 +1,10 @@
 #pragma once
 // Runs shader code on the GL and reads the results back as floats.
 //
-// A probe compiles the scene program's declarations, toolkit and distance field with a probe main that evaluates
-// one piece of code per pixel: the code reads its inputs from the vec4s `a` and `b` (one pair per case) and writes
-// the vec4 `result`. The whole scene program runs through drawToFloatTarget on a small float target.
+// A probe compiles the scene program's declarations, toolkit and distance field with a probe main that fills the
+// distance field's per-frame values, as the scene's main does, then evaluates one piece of code per pixel: the code
+// reads its inputs from the vec4s `a` and `b` (one pair per case) and writes the vec4 `result`. The whole scene
+// program runs through drawToFloatTarget on a small float target.
 // Every function needs a current GL context (ORVANTH_REQUIRE_GL()).
 #include <array>
 #include <string>

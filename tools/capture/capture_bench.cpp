@@ -54,10 +54,7 @@ int runBench(const CaptureOptions& options, const CaptureRenderer& renderer) {
     std::vector<double> readTimes;
     std::vector<double> encodeTimes;
 
-    // One frame first, not counted: the GL compiles the programs' code when they are first drawn.
-    drawFrame(renderer, times.front());
-    glFinish();
-
+    // No frame needs to go first uncounted: the renderer's warm-up had the GL generate the programs' code.
     ProgressLine progress(static_cast<std::int64_t>(times.size()), options.quiet);
     for (std::size_t i = 0; i < times.size(); ++i) {
         const DemoClock clock = [t = times[i]] { return t; };

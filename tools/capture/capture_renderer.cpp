@@ -48,6 +48,7 @@ std::unique_ptr<CaptureRenderer> makeCaptureRenderer(int width, int height, cons
                 " targets of a frame (out of memory?)";
         return nullptr;
     }
+    warmUpPasses(renderer->inputs);
     return renderer;
 }
 

@@ -30,8 +30,9 @@ struct CaptureRenderer {
     bool sceneOnly = false;  // draw and read the scene pass alone
 };
 
-// Builds the pipeline at width x height with the strip from `stripFile`. Returns null with `error` set when the GL
-// cannot make the targets (out of memory, for one).
+// Builds the pipeline at width x height with the strip from `stripFile` and warms its passes up, so the first
+// frame costs what any frame costs. Returns null with `error` set when the GL cannot make the targets (out of
+// memory, for one).
 std::unique_ptr<CaptureRenderer> makeCaptureRenderer(int width, int height, const std::string& stripFile,
                                                      bool sceneOnly, std::string& error);
 

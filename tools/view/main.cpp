@@ -151,6 +151,8 @@ bool Viewer::startUp(int& status) {
         return folder_ ? locateLog(log, table_, text, folder_->contents()) : log;
     });
     fitTargets();
+    // The code generation of a first draw happens here, before the playhead starts to run.
+    frame_.warmUp();
 
     std::string soundError;
     if (!sound_.open(options_.soundtrack, soundError)) {

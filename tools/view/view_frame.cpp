@@ -7,8 +7,7 @@ namespace orvanth::view {
 
 namespace {
 
-void drawInto(const RenderPasses& passes, const Texture* image, const OffscreenTarget& picture, double t,
-              int fromPass) {
+FrameInputs inputsFor(const RenderPasses& passes, const Texture* image, const OffscreenTarget& picture) {
     FrameInputs inputs;
     inputs.passes = passes;
     inputs.width = picture.width;
@@ -16,6 +15,12 @@ void drawInto(const RenderPasses& passes, const Texture* image, const OffscreenT
     inputs.image = image;
     inputs.samplerUnits = {0, 1};
     inputs.compositeTarget = picture.framebuffer;
+    return inputs;
+}
+
+void drawInto(const RenderPasses& passes, const Texture* image, const OffscreenTarget& picture, double t,
+              int fromPass) {
+    const FrameInputs inputs = inputsFor(passes, image, picture);
     // Every pass sees what the demo shows at the millisecond tick at or before t, as a capture at t does.
     const float time = demoTimeAtOrBefore(t);
     glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]);
@@ -40,6 +45,8 @@ void ViewFrame::resize(int width, int height) {
 }
 
 void ViewFrame::draw(double t, int fromPass) const { drawInto(passes, image, picture, t, fromPass); }
+
+void ViewFrame::warmUp() const { warmUpPasses(inputsFor(passes, image, picture)); }
 
 void ViewFrame::present(int windowWidth, int windowHeight) const {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);

@@ -22,6 +22,10 @@ struct ViewFrame {
     // this size already (a rebuilt composite program needs only the composite drawn again).
     void draw(double t, int fromPass = 0) const;
 
+    // Draws every pass once into a corner of its own target, so the GL generates the programs' code now rather
+    // than in the first frame; the next draw must start from the first pass.
+    void warmUp() const;
+
     // The picture on the window's back buffer, stretched to windowWidth x windowHeight.
     void present(int windowWidth, int windowHeight) const;
 };
