@@ -97,45 +97,49 @@ fetch_source() {
 }
 
 # --- The Windows dependencies, built once into build-windows/deps ---------------------------------------------
-built() { [ -f "$deps/.built-$1" ]; }
-mark_built() { touch "$deps/.built-$1"; }
 mkdir -p "$deps"
-deps_start=$SECONDS
+cross_cmake=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORVANTH_WINDOWS_DEPS="$deps"
+             -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps"
+             -DZLIB_LIBRARY="$mingw_sysroot/lib/libz.a" -DZLIB_INCLUDE_DIR="$mingw_sysroot/include")
 
-if ! built libepoxy; then
-  say "building libepoxy (static)"
+build_libepoxy() {
   fetch_source libepoxy upstream-ok
   rm -rf "$out/libepoxy-build"
   logged libepoxy-setup meson setup "$out/libepoxy-build" "$fetched" \
     --cross-file "$source_dir/cmake/windows/meson-cross.txt" --prefix "$deps" --libdir lib --buildtype release \
     -Ddefault_library=static -Dglx=no -Degl=no -Dx11=false -Dtests=false -Ddocs=false
   logged libepoxy-build ninja -C "$out/libepoxy-build" -j 2 install
-  mark_built libepoxy
-fi
-
-cross_cmake=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORVANTH_WINDOWS_DEPS="$deps"
-             -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps"
-             -DZLIB_LIBRARY="$mingw_sysroot/lib/libz.a" -DZLIB_INCLUDE_DIR="$mingw_sysroot/include")
-
-if ! built libpng; then
-  say "building libpng (static, for FreeImage)"
+}
+build_libpng() {
   fetch_source libpng1.6
   rm -rf "$out/libpng-build"
   logged libpng-setup cmake -S "$fetched" -B "$out/libpng-build" "${cross_cmake[@]}" \
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
   logged libpng-build cmake --build "$out/libpng-build" -j 2 --target install
-  mark_built libpng
-fi
-
-if ! built freeimage; then
-  say "building FreeImage (FreeImage.dll)"
+}
+build_freeimage() {
   fetch_source freeimage
   rm -rf "$out/freeimage-build"
   logged freeimage-setup cmake -S "$source_dir/cmake/windows/freeimage" -B "$out/freeimage-build" \
     "${cross_cmake[@]}" -DFREEIMAGE_SOURCE_DIR="$fetched"
   logged freeimage-build cmake --build "$out/freeimage-build" -j 2 --target install
-  mark_built freeimage
-fi
+}
+# Builds the library NAME with build_NAME unless build-windows/deps holds it from the same recipe: the same
+# build function and settings, and the same FILES of ours.
+ensure() {  # NAME WHAT FILES...
+  local name=$1 what=$2 recipe
+  shift 2
+  recipe=$({ declare -f "build_$name"; printf '%s\n' "${cross_cmake[@]}"; cat "$@"; } | sha256sum | cut -d' ' -f1)
+  [ "$(cat "$deps/.built-$name" 2>/dev/null)" = "$recipe" ] && return
+  say "building $what"
+  "build_$name"
+  echo "$recipe" >"$deps/.built-$name"
+}
+
+deps_start=$SECONDS
+ensure libepoxy "libepoxy (static)" cmake/windows/meson-cross.txt
+ensure libpng "libpng (static, for FreeImage)" "$toolchain"
+ensure freeimage "FreeImage (FreeImage.dll)" "$toolchain" cmake/windows/freeimage/*
 say "dependencies ready in $deps ($((SECONDS - deps_start)) s)"
 
 # --- The demo ---------------------------------------------------------------------------------------------------

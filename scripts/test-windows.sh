@@ -52,8 +52,9 @@ trap cleanup EXIT
 export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
 export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
-# No prompts to install Wine's .NET and HTML engines: the demo needs neither.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No prompts to install Wine's .NET and HTML engines, which the demo does not use; and no debugger, so that a
+# crash ends the demo instead of leaving it waiting in a dialog.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 unset WAYLAND_DISPLAY
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
