@@ -78,7 +78,13 @@ for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break; sleep 0
 [ -S "$XDG_RUNTIME_DIR/pulse/native" ] || die "the sound server did not start: $(tail -n 5 "$work/pulse.log")"
 
 boot_start=$SECONDS
-"$wine" wineboot -i >"$work/wineboot.log" 2>&1 || die "Wine did not start: $(tail -n 5 "$work/wineboot.log")"
+if ! "$wine" wineboot -i >"$work/wineboot.log" 2>&1; then
+  # Seen once on a busy machine: the new prefix's first start could not load Wine's own kernel32.
+  say "Wine's first start failed ($(tail -n 1 "$work/wineboot.log")); trying once more with a new prefix"
+  "$wineserver" -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+  "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || die "Wine did not start: $(tail -n 5 "$work/wineboot.log")"
+fi
 say "Wine's first start took $((SECONDS - boot_start)) s"
 
 # The package, unpacked once; each case runs a copy of it.
@@ -98,8 +104,8 @@ above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 # The title's place: where the native build's capture of 9 s, with the title fully shown, is white, widened by a
 # few pixels for the blur's glow.
-"$capture" --at 9 --size 1280x720 --strip "$package/$strip_name" --soundtrack "$package/soundtrack.wav" \
-  --out "$shots/title-reference.png" --quiet || die "the reference capture of the title failed"
+(cd "$(dirname "$capture")" && "$capture" --at 9 --size 1280x720 --out "$shots/title-reference.png" --quiet) ||
+  die "the reference capture of the title failed"
 white_mask "$shots/title-reference.png" "$work/title-white.png"
 convert "$work/title-white.png" -morphology Dilate Disk:6 "$work/title-place.png"
 
@@ -158,7 +164,7 @@ check() {  # NAME COMMAND...: the command says why in `why` when it fails
   shift
   why=""
   if "$@"; then
-    passed=$((passed + 1)); echo "ok     $name"
+    passed=$((passed + 1)); echo "ok     $name${why:+ ($why)}"
   else
     failed=$((failed + 1)); echo "FAILED $name${why:+: $why}"
   fi
@@ -243,7 +249,7 @@ stop_demo
 
 # 3. No strip: the intro comes out all white, and the demo goes on until Escape.
 folder=$(app no-strip)
-rm "$folder/$strip_name"
+rm -f "$folder/$strip_name"
 start_demo "$folder" no-strip
 check "without the strip the window opens" window_opens
 if [ -n "$window_id" ]; then
