@@ -65,7 +65,8 @@ prepare_sources() {
 
 # Fetches the source package PACKAGE into build-windows/src/PACKAGE and sets `fetched` to the folder it unpacked
 # into. The newest version whose files the archive serves is taken. With "upstream-ok", a package whose Debian
-# part cannot be fetched at all falls back to the upstream tarball alone (libepoxy: Debian changes nothing in it).
+# part cannot be fetched at all falls back to the upstream tarball alone (libepoxy, whose Debian changelog lists
+# no change to the source).
 fetched=""
 fetch_source() {
   local package=$1 fallback=${2:-}

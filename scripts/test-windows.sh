@@ -17,7 +17,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
 $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends \
-  wine64 xvfb xauth xdotool x11-utils imagemagick pulseaudio pulseaudio-utils python3 cmake >/dev/null
+  wine64 xvfb xdotool x11-utils imagemagick pulseaudio python3 cmake >/dev/null
 
 build_start=$SECONDS
 bash scripts/build-windows.sh
@@ -41,7 +41,8 @@ rm -rf "$shots" && mkdir -p "$shots"
 xvfb_pid="" pulse_pid="" demo_pid=""
 cleanup() {
   if [ -n "$demo_pid" ]; then kill "$demo_pid" 2>/dev/null || true; fi
-  "$wineserver" -k 2>/dev/null || true  # the server of this prefix only
+  # The Wine server of this test's prefix only, never one of the user's own.
+  if [ "${WINEPREFIX:-}" = "$work/prefix" ]; then "$wineserver" -k 2>/dev/null || true; fi
   if [ -n "$pulse_pid" ]; then kill "$pulse_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   wait 2>/dev/null || true
