@@ -100,7 +100,7 @@ done
 # White: every channel above 200 of 255. A mask is black and white; its mean is the share of white pixels.
 white_mask() { convert "$1" -alpha off -channel RGB -separate -evaluate-sequence min -threshold 78.4% "$2"; }
 mean_of() { convert "$1" -format "%[fx:mean]" info:; }
-# At least (or above) a share: awk, since the shell has no fractions.
+# Whether the share A is above B: awk, since the shell has no fractions.
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 # The title's place: where the native build's capture of 9 s, with the title fully shown, is white, widened by a
