@@ -179,7 +179,12 @@ look_for() {  # NAME SECONDS PREDICATE
     if screenshot "$work/shot.png" && "$3" "$work/shot.png"; then cp "$work/shot.png" "$shot"; return 0; fi
     sleep 0.5
   done
-  if [ -f "$work/shot.png" ]; then cp "$work/shot.png" "$shot"; else why="no screenshot while the demo ran"; fi
+  if [ -f "$work/shot.png" ]; then
+    cp "$work/shot.png" "$shot"
+    why="the last screenshot has $why"
+  else
+    why="no screenshot while the demo ran"
+  fi
   return 1
 }
 # The title: white on one to thirty per cent of the screen, nearly all of it where the title belongs.
@@ -187,14 +192,14 @@ shows_title() {
   local white inside
   white=$(white_share "$1")
   inside=$(white_in_title_share)
-  why="the last screenshot has white on $white of the screen, $inside of that in the title's place"
+  why="white on $white of the screen, $inside of that in the title's place"
   above "$white" 0.01 && above 0.3 "$white" && above "$inside" 0.9
 }
 # The intro without its strip: the whole picture white.
 all_white() {
   local white
   white=$(white_share "$1")
-  why="the last screenshot has white on $white of the screen"
+  why="white on $white of the screen"
   above "$white" 0.95
 }
 window_opens() {
@@ -204,7 +209,11 @@ window_opens() {
   why="it is $size"
   [ "$size" = 1280x720 ]
 }
-still_running() { why="it ended: $(tail -n 3 "$demo_log")"; running; }
+still_running() {
+  running && return 0
+  why="it ended: $(tail -n 3 "$demo_log")"
+  return 1
+}
 escape_ends_with_0() {
   press_escape || true
   wait_for_end 30
@@ -260,6 +269,6 @@ if [ -n "$window_id" ]; then
 fi
 stop_demo
 
-say "the smoke run took $((SECONDS - smoke_start)) s; screenshots are in $shots"
+say "the smoke run took $((SECONDS - smoke_start)) s, all of this test $SECONDS s; screenshots are in $shots"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
