@@ -55,6 +55,14 @@ bool fits(FIBITMAP* bitmap, std::int64_t maxSide) {
     return stripSizeFits(FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap), FreeImage_GetBPP(bitmap), maxSide);
 }
 
+bool isPortableAnymap(FREE_IMAGE_FORMAT format) {
+    switch (format) {
+        case FIF_PBM: case FIF_PBMRAW: case FIF_PGM: case FIF_PGMRAW: case FIF_PPM: case FIF_PPMRAW: case FIF_PFM:
+            return true;
+        default: return false;
+    }
+}
+
 // The size from the header alone, where the decoder can read it so; GIF files are measured here instead.
 StripLoad checkSizeBeforeDecoding(FREE_IMAGE_FORMAT format, const MemoryStream& memory,
                                   std::span<const std::uint8_t> bytes, std::int64_t maxSide) {
@@ -63,6 +71,7 @@ StripLoad checkSizeBeforeDecoding(FREE_IMAGE_FORMAT format, const MemoryStream& 
         if (!size) return StripLoad::Unreadable;
         return stripSizeFits(size->width, size->height, 8, maxSide) ? StripLoad::Loaded : StripLoad::TooLarge;
     }
+    if (isPortableAnymap(format) && !portableAnymapNumbersFit(bytes)) return StripLoad::Unreadable;
     // A decoder that cannot stop after the header would decode the whole image, however large it declares itself.
     if (!FreeImage_FIFSupportsNoPixels(format)) return StripLoad::Unreadable;
     FreeImage_SeekMemory(memory.stream, 0, SEEK_SET);

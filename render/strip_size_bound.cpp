@@ -1,6 +1,7 @@
 #include "render/strip_size_bound.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace orvanth {
@@ -48,6 +49,31 @@ std::optional<ImageSize> gifFirstImageSize(std::span<const std::uint8_t> bytes) 
             if (*length == 0) break;
         }
     }
+}
+
+bool portableAnymapNumbersFit(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 2 || bytes[0] != 'P') return false;
+    const bool bitmap = bytes[1] == '1' || bytes[1] == '4';
+    const bool floats = bytes[1] == 'F' || bytes[1] == 'f';
+    const int numbers = bitmap || floats ? 2 : 3;  // a float map's scale is read as a float, not an int
+    std::size_t i = 2;
+    for (int n = 0; n < numbers; ++n) {
+        // Blanks and comments (from '#' to the end of the line) come before each number.
+        while (i < bytes.size() && (std::isspace(bytes[i]) || bytes[i] == '#')) {
+            if (bytes[i] == '#') {
+                while (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\r') ++i;
+            } else {
+                ++i;
+            }
+        }
+        std::size_t digits = 0;
+        while (i < bytes.size() && std::isdigit(bytes[i])) {
+            ++i;
+            if (++digits > 9) return false;
+        }
+        if (digits == 0) return true;  // not a number: the decoder fails on it by itself
+    }
+    return true;
 }
 
 }  // namespace orvanth

@@ -24,4 +24,9 @@ struct ImageSize {
 };
 std::optional<ImageSize> gifFirstImageSize(std::span<const std::uint8_t> bytes);
 
+// Whether each number of a portable anymap's header (P1 to P6, PF, Pf: width, height and, where there is one, the
+// largest value) has at most 9 digits. The decoder reads them into an int without a check, and a longer number
+// wraps into a size it then writes past.
+bool portableAnymapNumbersFit(std::span<const std::uint8_t> bytes);
+
 }  // namespace orvanth

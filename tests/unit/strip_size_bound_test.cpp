@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "render/strip_loader.h"
@@ -79,6 +80,37 @@ TEST(StripSizeBound, ReadsTheSizeOfAGifsFirstImage) {
             EXPECT_EQ(size->height, c.size->height) << c.what;
         }
     }
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST(StripSizeBound, PortableAnymapHeaderNumbersMustFitAnInt) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool fit;
+    };
+    const Case cases[] = {
+        {"a grey map", "P5\n640 360\n255\n", true},
+        {"nine digits", "P6 999999999 1 65535\n", true},
+        {"ten digits in the width", "P6 1000000000 1 255\n", false},
+        {"ten digits in the largest value", "P5 4 4 2550000000\n", false},
+        {"a comment before a long height", "P2\n# 12345678901234\n4 12345678901\n", false},
+        {"a bitmap has no largest value", "P4 8 8 \x99\x99\x99\x99\x99\x99\x99\x99\x99\x99", true},
+        {"a float map's scale is no int", "PF\n4 4\n-1.00000000000000\n", true},
+        {"not a number where one is due", "P5 x", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(portableAnymapNumbersFit(bytesOf(c.text)), c.fit) << c.what;
+}
+
+// Found by fuzzing: the decoder reads the width as an int, wraps it, and writes past the image it allocated.
+TEST(StripDecode, APortableBitmapWithAWidthPastAnIntIsRefusedBeforeTheDecoderSeesIt) {
+    const std::string crash = "P46" + std::string(84, '9') + "0005$6+";
+    ASSERT_EQ(crash.size(), 94u);
+    EXPECT_EQ(decodeStrip(bytesOf(crash), kShoutOutStripFile, kSide).outcome, StripLoad::Unreadable);
+    // The same picture with a width that fits decodes.
+    EXPECT_EQ(decodeStrip(bytesOf("P4 16 2 " + std::string(4, '\x5a')), kShoutOutStripFile, kSide).outcome,
+              StripLoad::Loaded);
 }
 
 // Every format the library recognises by content, declaring an enormous image in a few dozen bytes: refused from
