@@ -9,7 +9,7 @@ std::unique_ptr<Pipeline> buildPipeline(GLint width, GLint height, const char* s
     const GLuint vertexStage = compileVertexStage(shaders::kVertexStage);
     pipeline->passes = createRenderPasses(shaders::fragmentProgramsInPassOrder(), vertexStage, width, height);
     pipeline->image = std::make_unique<Texture2D>();  // made after the passes, as start-up does
-    pipeline->stripLoaded = setUpStripTexture(*pipeline->image, stripFile);
+    pipeline->strip = setUpStripTexture(*pipeline->image, stripFile);
     return pipeline;
 }
 

@@ -19,7 +19,7 @@ inline constexpr std::array<GLfloat, 4> kClearColour{0.1f, 0.2f, 0.3f, 1.0f};
 struct Pipeline {
     RenderPasses passes;
     std::unique_ptr<Texture2D> image;  // deleted with the pipeline; the passes live until the process ends
-    bool stripLoaded = false;          // false: the strip could not be read and the image texture has no image
+    StripLoad strip = StripLoad::Unreadable;  // anything but Loaded: the image texture has no image
 };
 
 // In start-up order: compiles the vertex stage, builds the four passes in pass order at width x height, then

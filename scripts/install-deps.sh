@@ -12,6 +12,7 @@ PACKAGES=(
   ffmpeg gnuplot-nox
   slurm-wlm munge parallel
   libfreetype-dev fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq

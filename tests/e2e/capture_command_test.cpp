@@ -7,9 +7,13 @@
 #include <thread>
 #include <vector>
 
+#include <FreeImage.h>
+
 #include "tests/e2e/capture_e2e_support.h"
+#include "tests/fixtures/oversized_images.h"
 #include "tests/support/gl_context.h"
 #include "tools/capture/capture_options.h"
+#include "tools/capture/capture_renderer.h"
 
 namespace orvanth::test {
 namespace {
@@ -66,17 +70,40 @@ TEST(CaptureCommand, BadInputGetsOneLineAndStatusTwoAndWritesNothing) {
     }
 }
 
-// Refusals that need the GL first: a named strip that does not decode.
-TEST(CaptureCommand, AStripThatIsNotAnImageIsRefused) {
+// A real grey PNG of width x 1, as the image library writes it.
+void writeGreyRowPng(const fs::path& path, int width) {
+    FIBITMAP* image = FreeImage_Allocate(width, 1, 8);
+    FreeImage_Save(FIF_PNG, image, path.c_str(), 0);
+    FreeImage_Unload(image);
+}
+
+// Refusals that need the GL first: a named strip that cannot be used, each with the reason in one line.
+TEST(CaptureCommand, AStripThatCannotBeUsedIsRefused) {
     ORVANTH_REQUIRE_GL();
     const fs::path dir = scratchFolder("bad_strip");
-    std::ofstream(dir / "strip.png") << "not an image";
-    const RunResult run =
-        runCapture({"--at", "1", "--out", (dir / "a.png").string(), "--size", "64x36", "--strip", (dir / "strip.png").string()});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(isOneLine(run.error)) << run.error;
-    EXPECT_NE(run.error.find("is not an image that can be read"), std::string::npos) << run.error;
-    EXPECT_FALSE(fs::exists(dir / "a.png"));
+    std::ofstream(dir / "text.png") << "not an image";
+    const std::vector<std::uint8_t> enormous = fixtures::oversizedPng();
+    std::ofstream(dir / "enormous.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(enormous.data()), static_cast<std::streamsize>(enormous.size()));
+    writeGreyRowPng(dir / "wide.png", capture::queryGlSizeLimits().maxTextureSize + 1);
+    struct Case {
+        const char* file;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"text.png", "is not an image that can be read"},
+        {"enormous.png", "is larger than a strip may be"},
+        {"wide.png", "is larger than a strip may be"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const RunResult run = runCapture(
+            {"--at", "1", "--out", (dir / "a.png").string(), "--size", "64x36", "--strip", (dir / c.file).string()});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(isOneLine(run.error)) << run.error;
+        EXPECT_NE(run.error.find(c.said), std::string::npos) << run.error;
+        EXPECT_FALSE(fs::exists(dir / "a.png"));
+    }
 }
 
 TEST(CaptureCommand, NoUsableGlGetsOneLineAndStatusOne) {

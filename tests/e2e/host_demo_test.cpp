@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <memory>
 #include <thread>
 
+#include "tests/fixtures/oversized_images.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/virtual_display.h"
@@ -20,16 +23,23 @@ using namespace std::chrono_literals;
 
 constexpr const char* kWindowTitle = "Orvanth I";
 
+// `stripBytes`, when given, is saved as the greetings strip in place of the built one.
 std::unique_ptr<ChildProcess> startDemo(const std::optional<std::string>& display,
                                         const std::vector<std::string>& arguments = {},
-                                        std::map<std::string, std::optional<std::string>> environment = {}) {
+                                        std::map<std::string, std::optional<std::string>> environment = {},
+                                        const std::vector<std::uint8_t>* stripBytes = nullptr) {
     ProcessOptions options;
     options.program = runDir() / "orvanth";
     options.arguments = arguments;
     // The greetings strip beside it, as in the run folder, but no soundtrack: silent, and no end of the music.
     options.workingDirectory = scratchFolder();
     const char* strip = "Texture_ShoutOut_Orvanth demo.png";
-    std::filesystem::copy_file(runDir() / strip, options.workingDirectory / strip);
+    if (stripBytes != nullptr) {
+        std::ofstream(options.workingDirectory / strip, std::ios::binary)
+            .write(reinterpret_cast<const char*>(stripBytes->data()), static_cast<std::streamsize>(stripBytes->size()));
+    } else {
+        std::filesystem::copy_file(runDir() / strip, options.workingDirectory / strip);
+    }
     environment["DISPLAY"] = display;
     environment["WAYLAND_DISPLAY"] = std::nullopt;
     options.environment = environment;
@@ -123,6 +133,24 @@ TEST(DemoKeys, EscapeHeldDownBeforeTheStartEndsWithZero) {
     auto demo = startDemo(display.name());
     expectCleanExit(*demo, 0, "Escape held down");
     xdotool(display, {"keyup", "Escape"});
+}
+
+// A 65-byte strip that declares 60000 x 60000 pixels (14 GB decoded) is refused from its header, so the demo runs
+// on at once as without a strip: Escape right after the window opens ends it within moments, not minutes.
+TEST(DemoStrip, AStripDeclaringAnEnormousImageDoesNotHoldUpEscape) {
+    VirtualDisplay display(320, 180);
+    ASSERT_TRUE(display.running());
+    const std::vector<std::uint8_t> strip = fixtures::oversizedPng();
+    ASSERT_EQ(strip.size(), 65u);
+    auto demo = startDemo(display.name(), {}, {}, &strip);
+    ASSERT_TRUE(waitForWindow(display, *demo).has_value()) << demo->stderrText();
+    const auto opened = std::chrono::steady_clock::now();
+    ASSERT_TRUE(xdotool(display, {"key", "Escape"}));
+    expectCleanExit(*demo, 0, "Escape with an enormous strip");
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+    // Start-up after the window opens (shaders, the first small frame) takes about a second on software GL;
+    // decoding the strip as declared took 80 s.
+    EXPECT_LT(seconds, 5.0) << "Escape was answered " << seconds << " s after the window opened";
 }
 
 struct EndCase {

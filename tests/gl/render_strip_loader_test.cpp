@@ -14,6 +14,7 @@
 #include "render/render_pass.h"
 #include "render/strip_loader.h"
 #include "render/texture.h"
+#include "tests/fixtures/oversized_images.h"
 #include "tests/gl/render_test_helpers.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/paths.h"
@@ -312,6 +313,78 @@ TEST(StripLoader, FailsWithoutAnImageOnFilesItCannotDecode) {
     EXPECT_TRUE(loadShoutOutStrip(whole, writeBytes("whole.png", png).c_str()));
 }
 
+// Each tiny file declaring an enormous image, saved under the strip's own name, is refused before any decoding.
+TEST(StripLoader, RefusesFilesThatDeclareMoreThanTheGLOrTheMemoryBoundTakes) {
+    ORVANTH_REQUIRE_GL();
+    for (const fixtures::OversizedImage& image : fixtures::oversizedImages()) {
+        SCOPED_TRACE(image.format);
+        const fs::path folder = fixtureDir() / ("oversized " + image.format);
+        fs::create_directories(folder);
+        const fs::path path = folder / kShoutOutStripFile;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.bytes.data()), static_cast<std::streamsize>(image.bytes.size()));
+        Texture2D texture;
+        EXPECT_EQ(loadStrip(texture, path.c_str()), StripLoad::TooLarge);
+        expectNoImage(texture);
+    }
+}
+
+// A real grey PNG of width x 1, as the library writes it.
+std::vector<BYTE> greyRowPng(int width) {
+    FIBITMAP* image = FreeImage_Allocate(width, 1, 8);
+    RGBQUAD* palette = FreeImage_GetPalette(image);
+    for (int i = 0; i < 256; ++i) palette[i].rgbRed = palette[i].rgbGreen = palette[i].rgbBlue = static_cast<BYTE>(i);
+    BYTE* line = FreeImage_GetScanLine(image, 0);
+    for (int x = 0; x < width; ++x) line[x] = static_cast<BYTE>(x);
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    FreeImage_SaveToMemory(FIF_PNG, image, memory, 0);
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    std::vector<BYTE> bytes(data, data + size);
+    FreeImage_CloseMemory(memory);
+    FreeImage_Unload(image);
+    return bytes;
+}
+
+GLint largestTextureSide() {
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side;
+}
+
+TEST(StripLoader, TakesTheGLsLargestSideAndRefusesOnePixelMore) {
+    ORVANTH_REQUIRE_GL();
+    const GLint side = largestTextureSide();
+    ASSERT_GT(side, 0);
+    Texture2D largest;
+    ASSERT_EQ(loadStrip(largest, writeBytes("largest side.png", greyRowPng(side)).c_str()), StripLoad::Loaded);
+    EXPECT_EQ(largest.width(), side);
+    EXPECT_EQ(readTextureFloat(largest.name()).width, side);
+
+    Texture2D past;
+    EXPECT_EQ(loadStrip(past, writeBytes("past largest side.png", greyRowPng(side + 1)).c_str()), StripLoad::TooLarge);
+    expectNoImage(past);
+}
+
+// Should an image reach the GL that it cannot take, the load fails and the texture is left without an image, even
+// one it held before: the picture must not go on from a texture the GL never filled.
+TEST(StripLoader, AnUploadTheGLRefusesFailsAndLeavesNoImage) {
+    ORVANTH_REQUIRE_GL();
+    const GLint side = largestTextureSide();
+    const std::vector<BYTE> bytes = greyRowPng(side + 1);
+    // Decided as if the GL took one pixel more, so the upload itself is what fails.
+    const DecodedStrip strip = decodeStrip(bytes, kShoutOutStripFile, side + 1);
+    ASSERT_EQ(strip.outcome, StripLoad::Loaded);
+
+    Texture2D texture;
+    ASSERT_TRUE(loadShoutOutStrip(texture, writeBytes("before refused.png", noisePng()).c_str()));
+    ASSERT_EQ(texture.width(), 64);
+    EXPECT_EQ(uploadStrip(texture, strip), StripLoad::UploadFailed);
+    expectNoImage(texture);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // The scene pass with a program that shows the strip over the whole output, as the demo's shout-out test maps it.
 PixelsRGBA8 showStrip(const Texture2D& strip, GLint width, GLint height) {
     const char* show = R"(#version 420
@@ -339,7 +412,7 @@ TEST(StripLoader, TheStripShowsUprightWithTheFilesTopRowAtTheTopOfTheScreen) {
     }
     const fs::path path = save(image, FIF_PNG, "upright.png");
     Texture2D strip;
-    ASSERT_TRUE(setUpStripTexture(strip, path.c_str()));
+    ASSERT_EQ(setUpStripTexture(strip, path.c_str()), StripLoad::Loaded);
     const PixelsRGBA8 screen = showStrip(strip, 24, 16);
     // Readback rows run from the bottom of the screen: the upper part is opaque, the lower part clear. The outermost
     // rows are left out: there the linear filter blends in the opposite edge, since the strip repeats.
@@ -352,7 +425,7 @@ TEST(StripLoader, TheStripShowsUprightWithTheFilesTopRowAtTheTopOfTheScreen) {
 TEST(StripLoader, SetUpGivesLinearFilteringAndRepeatWrapping) {
     ORVANTH_REQUIRE_GL();
     Texture2D strip;
-    EXPECT_FALSE(setUpStripTexture(strip, (fixtureDir() / "no such strip.png").c_str()));
+    EXPECT_EQ(setUpStripTexture(strip, (fixtureDir() / "no such strip.png").c_str()), StripLoad::Unreadable);
     test::expectLinearRepeatSampling(strip.name());
     // A strip texture without an image still sits on unit 0 and reads as opaque black.
     const PixelsRGBA8 screen = showStrip(strip, 8, 4);

@@ -135,7 +135,7 @@ TEST_P(SceneStills, MatchesTheReferenceImage) {
     ORVANTH_REQUIRE_GL();
     const Still still = GetParam();
     Texture2D strip;
-    ASSERT_TRUE(setUpStripTexture(strip, writeSyntheticStrip(still.name).string().c_str()));
+    ASSERT_EQ(setUpStripTexture(strip, writeSyntheticStrip(still.name).string().c_str()), StripLoad::Loaded);
     OffscreenTarget composite(kWidth, kHeight);
     FrameInputs inputs;
     inputs.passes = createRenderPasses(shaders::fragmentProgramsInPassOrder(), sharedVertexStage(), kWidth, kHeight);

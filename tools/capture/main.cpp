@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "render/strip_size_bound.h"
 #include "tools/capture/atomic_file.h"
 #include "tools/capture/capture_bench.h"
 #include "tools/capture/capture_options.h"
@@ -47,6 +48,19 @@ std::string checkOutput(const CaptureOptions& options) {
     }
     std::string error;
     return folderIsWritable(folder, error) ? "" : error;
+}
+
+// Why the strip cannot be used, in a few words; "" when it was loaded.
+std::string stripProblem(orvanth::StripLoad outcome, const std::string& file) {
+    switch (outcome) {
+        case orvanth::StripLoad::Loaded: return "";
+        case orvanth::StripLoad::Unreadable: return "\"" + file + "\" is not an image that can be read";
+        case orvanth::StripLoad::TooLarge:
+            return "\"" + file + "\" is larger than a strip may be (" + std::to_string(queryGlSizeLimits().maxTextureSize) +
+                   " pixels a side and " + std::to_string(orvanth::kMaxStripPixelBytes >> 20) + " MiB of pixels at most)";
+        case orvanth::StripLoad::UploadFailed: return "the GL could not take \"" + file + "\" as a texture";
+    }
+    return "";
 }
 
 }  // namespace
@@ -96,9 +110,15 @@ int main(int argc, char** argv) {
     }
     const auto renderer = makeCaptureRenderer(options.width, options.height, options.strip, options.scene, error);
     if (!renderer) return fail(kExitNoGl, error);
-    if (!renderer->pipeline->stripLoaded) {
-        if (options.stripNamed) return fail(kExitBadInput, options.strip + " is not an image that can be read");
-        warn("no readable \"" + options.strip + "\" in the working folder: the greetings stay blank (--strip FILE)");
+    // A strip asked for by name must be used; the default one may be missing or unusable: the greetings stay blank.
+    const orvanth::StripLoad strip = renderer->pipeline->strip;
+    if (const std::string problem = stripProblem(strip, options.strip); !problem.empty()) {
+        if (options.stripNamed) return fail(kExitBadInput, problem);
+        if (strip == orvanth::StripLoad::Unreadable) {
+            warn("no readable \"" + options.strip + "\" in the working folder: the greetings stay blank (--strip FILE)");
+        } else {
+            warn(problem + ": the greetings stay blank (--strip FILE)");
+        }
     }
 
     watchForInterruption();
