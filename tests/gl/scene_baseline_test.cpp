@@ -137,7 +137,7 @@ struct FloatScenePass {
 
 void compareAtMoments(GLint width, GLint height, const std::vector<Moment>& moments) {
     Texture2D strip;
-    ASSERT_TRUE(setUpStripTexture(strip, (runDir() / kShoutOutStripFile).string().c_str()));
+    ASSERT_EQ(setUpStripTexture(strip, (runDir() / kShoutOutStripFile).string().c_str()), StripLoad::Loaded);
     const FloatScenePass shipped(shaders::kSceneProgram, strip, width, height);
     const FloatScenePass baseline(shaders::kBaselineSceneProgram, strip, width, height);
     for (const Moment& moment : moments) {
@@ -166,7 +166,7 @@ TEST(SceneBaseline, TheShippedSceneIsTheBaselineBitForBitAtALargerSize) {
 TEST(SceneBaseline, GreetingsStayWhiteOverAFadedOutScene) {
     ORVANTH_REQUIRE_GL();
     Texture2D strip;
-    ASSERT_TRUE(setUpStripTexture(strip, (runDir() / kShoutOutStripFile).string().c_str()));
+    ASSERT_EQ(setUpStripTexture(strip, (runDir() / kShoutOutStripFile).string().c_str()), StripLoad::Loaded);
     Uniforms uniforms = zeroSceneUniforms();
     setUniform(uniforms, "ro", {0.0f, -1.35f, 20.0f});
     setUniform(uniforms, "intro_shoutOut", {2.0f, 0.0f});

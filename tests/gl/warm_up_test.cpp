@@ -62,7 +62,7 @@ void countCacheEntriesAroundTheWarmUp(const fs::path& cacheFolder) {
     constexpr GLint kHeight = 36;
     const std::unique_ptr<Pipeline> pipeline =
         buildPipeline(kWidth, kHeight, (runDir() / kShoutOutStripFile).string().c_str());
-    ASSERT_TRUE(pipeline->stripLoaded);
+    ASSERT_EQ(pipeline->strip, StripLoad::Loaded);
     const OffscreenTarget composite(kWidth, kHeight);
     const FrameInputs inputs = frameInputs(*pipeline, kWidth, kHeight, composite.framebuffer);
     glFinish();

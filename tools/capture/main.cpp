@@ -9,7 +9,6 @@
 #include <system_error>
 #include <vector>
 
-#include "render/strip_size_bound.h"
 #include "tools/capture/atomic_file.h"
 #include "tools/capture/capture_bench.h"
 #include "tools/capture/capture_options.h"
@@ -48,19 +47,6 @@ std::string checkOutput(const CaptureOptions& options) {
     }
     std::string error;
     return folderIsWritable(folder, error) ? "" : error;
-}
-
-// Why the strip cannot be used, in a few words; "" when it was loaded.
-std::string stripProblem(orvanth::StripLoad outcome, const std::string& file) {
-    switch (outcome) {
-        case orvanth::StripLoad::Loaded: return "";
-        case orvanth::StripLoad::Unreadable: return "\"" + file + "\" is not an image that can be read";
-        case orvanth::StripLoad::TooLarge:
-            return "\"" + file + "\" is larger than a strip may be (" + std::to_string(queryGlSizeLimits().maxTextureSize) +
-                   " pixels a side and " + std::to_string(orvanth::kMaxStripPixelBytes >> 20) + " MiB of pixels at most)";
-        case orvanth::StripLoad::UploadFailed: return "the GL could not take \"" + file + "\" as a texture";
-    }
-    return "";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "render/strip_loader.h"
 #include "render/texture.h"
 #include "shaders/shader_texts.h"
+#include "tools/capture/capture_renderer.h"
 #include "tools/capture/png_image.h"
 #include "tools/common/offscreen_context.h"
 #include "tools/view/live_shaders.h"
@@ -125,9 +126,9 @@ bool Viewer::startUp(int& status) {
     SDL_GL_SetSwapInterval(1);
     scale_ = options_.scale;
 
-    if (!setUpStripTexture(strip_, options_.strip.c_str())) {
-        std::fprintf(stderr, "orvanth-view: no readable \"%s\": the greetings stay blank (--strip FILE)\n",
-                     options_.strip.c_str());
+    if (const std::string problem = capture::stripProblem(setUpStripTexture(strip_, options_.strip.c_str()), options_.strip);
+        !problem.empty()) {
+        std::fprintf(stderr, "orvanth-view: %s: the greetings stay blank (--strip FILE)\n", problem.c_str());
     }
     frame_.image = &strip_;
 
