@@ -72,18 +72,18 @@ inline tools::ChildSettings captureSettings() {
 }
 
 // Starts the tool with `args`; its standard output and error are piped back.
-inline tools::ChildProcess startCapture(const std::vector<std::string>& args,
+inline tools::RunningChild startCapture(const std::vector<std::string>& args,
                                         const tools::ChildSettings& settings = captureSettings()) {
     std::vector<std::string> argv{captureTool().string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    tools::ChildProcess child;
+    tools::RunningChild child;
     int errorNumber = 0;
     EXPECT_TRUE(tools::startChild(argv, settings, child, errorNumber)) << "cannot start " << argv[0];
     return child;
 }
 
 // Collects what the tool writes (standard error on a thread of its own, so neither pipe can fill) and its status.
-inline RunResult finishCapture(tools::ChildProcess& child) {
+inline RunResult finishCapture(tools::RunningChild& child) {
     RunResult result;
     if (child.pid < 0) return result;
     std::string error;
@@ -97,7 +97,7 @@ inline RunResult finishCapture(tools::ChildProcess& child) {
 
 inline RunResult runCapture(const std::vector<std::string>& args,
                             const tools::ChildSettings& settings = captureSettings()) {
-    tools::ChildProcess child = startCapture(args, settings);
+    tools::RunningChild child = startCapture(args, settings);
     return finishCapture(child);
 }
 
@@ -183,7 +183,7 @@ struct InProcessFrames {
 
 // Runs a program from the ffmpeg package and returns its standard output.
 inline std::string runTool(const std::vector<std::string>& argv) {
-    const tools::ChildResult result = tools::RunChild(argv, "");
+    const tools::ChildResult result = tools::runChild(argv, "");
     EXPECT_TRUE(result.started) << argv[0] << ": " << result.startError;
     EXPECT_EQ(result.exitStatus, 0) << argv[0];
     return result.output;
