@@ -159,25 +159,24 @@ inline int largestDifference(const PixelsRGBA8& a, const PixelsRGBA8& b) {
 struct InProcessFrames {
     std::unique_ptr<Pipeline> pipeline;
     OffscreenTarget backBuffer;
-    FrameInputs inputs;
 
     explicit InProcessFrames(const fs::path& strip)
         : pipeline(buildPipeline(kWidth, kHeight, strip.c_str())), backBuffer(kWidth, kHeight, GL_RGBA8) {
-        inputs = frameInputs(*pipeline, kWidth, kHeight, backBuffer.framebuffer);
+        pipeline->frame.compositeTarget = backBuffer.framebuffer;
     }
 
     // The final picture at t, every pass at t.
     PixelsRGBA8 picture(float t) const {
         glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]);
-        renderFrame(inputs, [t] { return t; });
+        renderFrame(pipeline->frame, [t] { return t; });
         return readFramebufferRGBA8(backBuffer.framebuffer, kWidth, kHeight);
     }
 
     // The scene pass alone at t.
     PixelsRGBA8 scene(float t) const {
         glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]);
-        renderPass(inputs, kScenePass, [t] { return t; });
-        return readFramebufferRGBA8(inputs.passes[kScenePass].framebuffer, kWidth, kHeight);
+        renderPass(pipeline->frame, kScenePass, [t] { return t; });
+        return readFramebufferRGBA8(pipeline->frame.passes[kScenePass].framebuffer, kWidth, kHeight);
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of orvanth-capture, read into a plain record. Reading it touches neither the GL nor the disk,
-// so every rule here can be checked without either.
+// so every rule here can be checked without either. The limits of the options are named here once; the checks,
+// their messages and the usage text read them.
 #include <functional>
 #include <optional>
 #include <string>

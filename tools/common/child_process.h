@@ -1,5 +1,6 @@
 #pragma once
 // Child processes started from an argument vector, never through a shell; the program is looked up on PATH.
+// A RunningChild is only the handles; the tests' ChildProcess (tests/support) is a class built on these calls.
 #include <sys/types.h>
 
 #include <chrono>

@@ -1,5 +1,6 @@
 #pragma once
-// Values of command-line options, read strictly: the whole text must be the value. Shared by the tools.
+// Values of command-line options, read strictly: the whole text must be the value, and the limits the tools share
+// (picture sides, the script's end) as named ranges that checks and messages both read. Shared by the tools.
 #include <optional>
 #include <string>
 #include <string_view>
