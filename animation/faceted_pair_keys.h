@@ -19,8 +19,8 @@ inline constexpr float kPrim2PosScale[] = {
     48.0f, -9.26f, -3.9f, 19.5f, 0.0f,
     56.0f, -12.9f, -3.4f, 15.0f, 0.0f,
     61.0f, -12.9f, -3.71f, 15.0f, 0.0f,
-    MinusFrame(64), -12.5f, -3.9f, 15.0f, 0.0f,
-    MinusFrame(72), -12.5f, -4.3f, 15.0f, 0.0f,
+    minusFrame(64), -12.5f, -3.9f, 15.0f, 0.0f,
+    minusFrame(72), -12.5f, -4.3f, 15.0f, 0.0f,
     80.0f, -12.5f, -3.2f, 15.0f, 0.0f,
     // In to the sculpture.
     84.0f, -6.0f, -1.65f, 11.38f, 0.0f,
@@ -38,12 +38,12 @@ inline constexpr float kPrim2PosScale[] = {
     152.0f, 2.0f, 0.0f, 5.48f, 0.0f,
     160.0f, -3.3f, 0.0f, 8.6f, 0.0f,
     // Sliding along z, then out of the scene.
-    PlusStep(160), 0.0f, 0.0f, 8.6f, 0.0f,
+    plusStep(160), 0.0f, 0.0f, 8.6f, 0.0f,
     168.0f, 0.0f, 0.0f, 6.25f, 0.0f,
     176.0f, 0.0f, 0.0f, 3.9f, 0.0f,
     184.0f, 0.0f, 0.0f, 3.6f, 0.0f,
     192.0f, 0.0f, 0.0f, 1.15f, 0.0f,
-    PlusStep(192), 0.0f, 60.0f, 1.15f, 0.0f,
+    plusStep(192), 0.0f, 60.0f, 1.15f, 0.0f,
     200.0f, 0.0f, 60.0f, 0.0f, 0.0f,
     236.0f, 0.0f, 59.67f, 0.0f, 0.0f,
     284.0f, 0.0f, 59.1f, 0.0f, 0.0f,
@@ -51,17 +51,17 @@ inline constexpr float kPrim2PosScale[] = {
 
 // Rotations x and y in units of pi; z and w are not read.
 inline constexpr float kPrim2Rot[] = {
-    PlusFrame(0), 0.0f, 0.0f, 0.0f, 0.0f,
-    PlusFrame(8), 0.0f, 0.0f, 0.0f, 0.0f,
-    PlusFrame(16), 0.6435568f, 0.8829599f, 0.0f, 0.0f,
-    PlusFrame(24), 1.2871135f, 1.7659198f, 0.0f, 0.0f,
-    PlusFrame(32), 1.9306704f, 2.6488795f, 0.0f, 0.0f,
+    plusFrame(0), 0.0f, 0.0f, 0.0f, 0.0f,
+    plusFrame(8), 0.0f, 0.0f, 0.0f, 0.0f,
+    plusFrame(16), 0.6435568f, 0.8829599f, 0.0f, 0.0f,
+    plusFrame(24), 1.2871135f, 1.7659198f, 0.0f, 0.0f,
+    plusFrame(32), 1.9306704f, 2.6488795f, 0.0f, 0.0f,
     40.0f, 2.5728865f, 3.53f, 0.0f, 0.0f,
-    PlusFrame(40), 2.574227f, 3.5287743f, 0.0f, 0.0f,
-    PlusFrame(48), 3.217784f, 2.940441f, 0.0f, 0.0f,
+    plusFrame(40), 2.574227f, 3.5287743f, 0.0f, 0.0f,
+    plusFrame(48), 3.217784f, 2.940441f, 0.0f, 0.0f,
     56.0f, 3.86f, 2.3533332f, 0.0f, 0.0f,
-    PlusFrame(56), 3.8581786f, 2.3521075f, 0.0f, 0.0f,
-    PlusFrameStep(56), 3.8581767f, 2.3521063f, 0.0f, 0.0f,
+    plusFrame(56), 3.8581786f, 2.3521075f, 0.0f, 0.0f,
+    plusFrameStep(56), 3.8581767f, 2.3521063f, 0.0f, 0.0f,
     64.0f, 2.9857142f, 1.765f, 0.0f, 0.0f,
     72.0f, 2.1114285f, 1.1766666f, 0.0f, 0.0f,
     80.0f, 1.2371428f, 0.5883333f, 0.0f, 0.0f,
@@ -69,12 +69,12 @@ inline constexpr float kPrim2Rot[] = {
     88.0f, 0.575f, 0.0f, 0.0f, 0.0f,
     92.0f, 0.35f, 0.0f, 0.0f, 0.0f,
     96.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-    PlusStep(96), 1.0f, 4.9f, 0.0f, 0.0f,
+    plusStep(96), 1.0f, 4.9f, 0.0f, 0.0f,
     104.0f, 1.0f, 0.0f, 0.0f, 0.0f,
-    PlusFrame(112), 0.66620404f, 1.2025f, 0.0f, 0.0f,
-    PlusFrame(120), 0.33310202f, 2.4025f, 0.0f, 0.0f,
+    plusFrame(112), 0.66620404f, 1.2025f, 0.0f, 0.0f,
+    plusFrame(120), 0.33310202f, 2.4025f, 0.0f, 0.0f,
     124.0f, 0.16724497f, 3.0f, 0.0f, 0.0f,
-    PlusFrame(128), 0.0f, 2.6652777f, 0.0f, 0.0f,
+    plusFrame(128), 0.0f, 2.6652777f, 0.0f, 0.0f,
     136.0f, 0.24960917f, 2.0f, 0.0f, 0.0f,
     144.0f, 0.49973944f, 1.3333334f, 0.0f, 0.0f,
     152.0f, 0.7498697f, 0.6666667f, 0.0f, 0.0f,
@@ -91,13 +91,13 @@ inline constexpr float kPrim2Rot[] = {
 
 // Not read by any program.
 inline constexpr float kPrim2Mix[] = {
-    PlusFrame(0), 0.0f, 0.0f, 0.0f, 0.0f,
+    plusFrame(0), 0.0f, 0.0f, 0.0f, 0.0f,
     236.0f, 0.0f, 0.0f, 0.0f, 0.0f,
 };
 
 // Not declared by any program.
 inline constexpr float kPrim2Rgb[] = {
-    PlusFrame(0), 0.0f, 0.0f, 0.0f,
+    plusFrame(0), 0.0f, 0.0f, 0.0f,
     236.0f, 0.0f, 0.0f, 0.0f,
 };
 

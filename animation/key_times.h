@@ -9,10 +9,10 @@ namespace orvanth::keytime {
 inline constexpr double kFrame = 1.0 / 60.0;
 inline constexpr double kStep = 0x1p-16;
 
-constexpr float PlusFrame(double t) { return static_cast<float>(t + kFrame); }
-constexpr float MinusFrame(double t) { return static_cast<float>(t - kFrame); }
+constexpr float plusFrame(double t) { return static_cast<float>(t + kFrame); }
+constexpr float minusFrame(double t) { return static_cast<float>(t - kFrame); }
 // Exact for every t below 256 s, where floats are spaced 2^-16 s or closer.
-constexpr float PlusStep(double t) { return static_cast<float>(t + kStep); }
-constexpr float PlusFrameStep(double t) { return static_cast<float>(t + kFrame + kStep); }
+constexpr float plusStep(double t) { return static_cast<float>(t + kStep); }
+constexpr float plusFrameStep(double t) { return static_cast<float>(t + kFrame + kStep); }
 
 }  // namespace orvanth::keytime

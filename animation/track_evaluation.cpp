@@ -5,7 +5,7 @@ namespace orvanth {
 
 namespace {
 
-TrackValue CopyRow(const float* row, int componentCount) {
+TrackValue copyRow(const float* row, int componentCount) {
     TrackValue value{};
     for (int k = 0; k < componentCount; ++k) value.values[k] = row[1 + k];
     return value;
@@ -21,8 +21,8 @@ TrackValue EvaluateTrack(const ParameterTrack& track, float t) {
 
     // Written as "not after the first key" so that a NaN time also lands here and the scan below always finds
     // its segment.
-    if (!(t > first[0])) return CopyRow(first, n);
-    if (t >= last[0]) return CopyRow(last, n);
+    if (!(t > first[0])) return copyRow(first, n);
+    if (t >= last[0]) return copyRow(last, n);
 
     // first[0] < t < last[0]: the first row whose successor lies after t starts a segment of non-zero length,
     // so rows of equal time are never interpolated between.

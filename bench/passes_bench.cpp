@@ -37,30 +37,30 @@ struct Setup {
     std::unique_ptr<Texture2D> strip;
     OffscreenTarget composite;
     FrameInputs inputs;
+
+    // A transparent strip and the demo's passes at width x height, the composite drawn offscreen.
+    Setup(GLint width, GLint height, GLuint vertexStage)
+        : strip(transparentStrip()),
+          composite(width, height),
+          inputs(frameInputs(createRenderPasses(shaders::fragmentProgramsInPassOrder(), vertexStage, width, height),
+                             *strip, width, height, composite.framebuffer)) {}
+
+    static std::unique_ptr<Texture2D> transparentStrip() {
+        auto strip = std::make_unique<Texture2D>();
+        const std::uint8_t texel[4] = {0, 0, 0, 0};
+        strip->upload(1, 1, GL_RGBA, texel);
+        return strip;
+    }
 };
 
-void makeTransparentStrip(Texture2D& strip) {
-    const std::uint8_t texel[4] = {0, 0, 0, 0};
-    strip.upload(1, 1, GL_RGBA, texel);
-}
-
 std::unique_ptr<Setup> buildSetup(GLint width, GLint height, GLuint vertexStage) {
-    auto setup = std::make_unique<Setup>();
-    setup->strip = std::make_unique<Texture2D>();
-    makeTransparentStrip(*setup->strip);
-    setup->composite = OffscreenTarget(width, height);
-    setup->inputs.passes = createRenderPasses(shaders::fragmentProgramsInPassOrder(), vertexStage, width, height);
-    setup->inputs.width = width;
-    setup->inputs.height = height;
-    setup->inputs.image = setup->strip.get();
-    setup->inputs.compositeTarget = setup->composite.framebuffer;
-    return setup;
+    return std::make_unique<Setup>(width, height, vertexStage);
 }
 
 // One set of passes per output size, built and warmed up (the first draw of a program compiles its code) once.
 Setup& setupFor(GLint width, GLint height) {
     static std::map<std::pair<GLint, GLint>, std::unique_ptr<Setup>> setups;
-    static const GLuint vertexStage = compileVertexStage(shaders::kVertexStage);
+    static const GLuint vertexStage = compileVertexStage(shaders::kVertexStage).name;
     auto& slot = setups[{width, height}];
     if (!slot) {
         slot = buildSetup(width, height, vertexStage);
@@ -136,16 +136,8 @@ void reportFirstFrame(std::chrono::steady_clock::time_point mainEntered) {
         std::exit(2);
     }
     const auto contextReady = std::chrono::steady_clock::now();
-    const GLuint vertexStage = compileVertexStage(shaders::kVertexStage);
-    Setup setup;
-    setup.strip = std::make_unique<Texture2D>();
-    makeTransparentStrip(*setup.strip);
-    setup.composite = OffscreenTarget(1280, 720);
-    setup.inputs.passes = createRenderPasses(shaders::fragmentProgramsInPassOrder(), vertexStage, 1280, 720);
-    setup.inputs.width = 1280;
-    setup.inputs.height = 720;
-    setup.inputs.image = setup.strip.get();
-    setup.inputs.compositeTarget = setup.composite.framebuffer;
+    const GLuint vertexStage = compileVertexStage(shaders::kVertexStage).name;
+    const Setup setup(1280, 720, vertexStage);
     glFinish();
     const auto built = std::chrono::steady_clock::now();
     renderFrame(setup.inputs, [] { return kBenchTime; });

@@ -76,7 +76,7 @@ void makeTransparentStrip(Texture2D& strip) {
 }
 
 GLuint vertexStage() {
-    static const GLuint stage = compileVertexStage(shaders::kVertexStage);
+    static const GLuint stage = compileVertexStage(shaders::kVertexStage).name;
     return stage;
 }
 
@@ -86,14 +86,14 @@ struct Frame {
     FrameInputs inputs;
 
     Frame(const char* sceneProgram, const Texture2D& strip, GLint width, GLint height)
-        : composite(width, height) {
+        : composite(width, height),
+          inputs(frameInputs(passesWithScene(sceneProgram, width, height), strip, width, height,
+                             composite.framebuffer)) {}
+
+    static RenderPasses passesWithScene(const char* sceneProgram, GLint width, GLint height) {
         std::array<const char*, kPassCount> programs = shaders::fragmentProgramsInPassOrder();
         programs[kScenePass] = sceneProgram;
-        inputs.passes = createRenderPasses(programs, vertexStage(), width, height);
-        inputs.width = width;
-        inputs.height = height;
-        inputs.image = &strip;
-        inputs.compositeTarget = composite.framebuffer;
+        return createRenderPasses(programs, vertexStage(), width, height);
     }
 
     Cost scenePass(float t) const {

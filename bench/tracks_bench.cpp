@@ -10,14 +10,14 @@ namespace {
 
 constexpr int kPassesPerFrame = 4;
 
-std::vector<float> FrameTimes() {
+std::vector<float> frameTimes() {
     std::vector<float> times;
     for (int frame = 0; frame < 290 * 60; frame += 7) times.push_back(static_cast<float>(frame) / 60.0f);
     return times;
 }
 
 void BM_FrameOfTrackEvaluations(benchmark::State& state) {
-    const std::vector<float> times = FrameTimes();
+    const std::vector<float> times = frameTimes();
     std::size_t next = 0;
     for (auto _ : state) {
         const float t = times[next];

@@ -49,9 +49,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     ShowCursor(FALSE);
 
     // The vertex stage, the four passes in pass order and the strip texture (its load result is not looked at),
-    // then the sampler units 0 and 1.
+    // then the sampler units 0 and 1. A program that fails to build is reported once here and the demo goes on.
     const std::unique_ptr<orvanth::Pipeline> pipeline = orvanth::buildPipeline(outputWidth, outputHeight);
-    const orvanth::FrameInputs frame = orvanth::frameInputs(*pipeline, outputWidth, outputHeight);
+    for (const std::string& report : pipeline->buildReports) std::fprintf(stderr, "orvanth: %s\n", report.c_str());
+    const orvanth::FrameInputs& frame = pipeline->frame;
     // The GL generates the programs' code at their first draw; done now, it does not eat into demo time.
     orvanth::warmUpPasses(frame);
 

@@ -4,6 +4,11 @@
 
 namespace orvanth {
 
+FrameInputs frameInputs(const RenderPasses& passes, const Texture& image, GLint width, GLint height,
+                        GLuint compositeTarget) {
+    return FrameInputs{passes, width, height, image, {0, 1}, compositeTarget};
+}
+
 void renderPass(const FrameInputs& inputs, int p, const DemoClock& clock) {
     const RenderPass& pass = inputs.passes[p];
     const UniformLocations& locations = pass.uniformLocations;
@@ -23,7 +28,7 @@ void renderPass(const FrameInputs& inputs, int p, const DemoClock& clock) {
 
     if (p == kScenePass) {
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(inputs.image->target(), inputs.image->name());
+        glBindTexture(inputs.image.get().target(), inputs.image.get().name());
     } else if (p == kCompositePass) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, inputs.passes[kScenePass].colourTexture);

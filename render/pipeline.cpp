@@ -5,23 +5,20 @@
 namespace orvanth {
 
 std::unique_ptr<Pipeline> buildPipeline(GLint width, GLint height, const char* stripFile) {
-    auto pipeline = std::make_unique<Pipeline>();
-    const GLuint vertexStage = compileVertexStage(shaders::kVertexStage);
-    pipeline->passes = createRenderPasses(shaders::fragmentProgramsInPassOrder(), vertexStage, width, height);
-    pipeline->image = std::make_unique<Texture2D>();  // made after the passes, as start-up does
-    pipeline->strip = setUpStripTexture(*pipeline->image, stripFile);
-    return pipeline;
-}
+    const ShaderBuild vertexStage = compileVertexStage(shaders::kVertexStage);
+    const RenderPasses passes =
+        createRenderPasses(shaders::fragmentProgramsInPassOrder(), vertexStage.name, width, height);
+    auto image = std::make_unique<Texture2D>();  // made after the passes, as start-up does
+    const StripLoad strip = setUpStripTexture(*image, stripFile);
 
-FrameInputs frameInputs(const Pipeline& pipeline, GLint width, GLint height, GLuint compositeTarget) {
-    FrameInputs inputs;
-    inputs.passes = pipeline.passes;
-    inputs.width = width;
-    inputs.height = height;
-    inputs.image = pipeline.image.get();
-    inputs.samplerUnits = {0, 1};
-    inputs.compositeTarget = compositeTarget;
-    return inputs;
+    std::vector<std::string> buildReports;
+    if (!vertexStage.ok) buildReports.push_back(vertexStage.log);
+    for (const RenderPass& pass : passes) {
+        buildReports.insert(buildReports.end(), pass.buildReports.begin(), pass.buildReports.end());
+    }
+    const Texture& drawn = *image;
+    return std::make_unique<Pipeline>(
+        Pipeline{std::move(image), strip, frameInputs(passes, drawn, width, height), std::move(buildReports)});
 }
 
 void warmUpPasses(const FrameInputs& inputs) {

@@ -1,6 +1,5 @@
 #include "render/render_pass.h"
 
-#include <cstdio>
 #include <string>
 
 #include "animation/parameter_tracks.h"
@@ -12,11 +11,6 @@ namespace {
 constexpr std::array<const char*, kFirstParameterSlot> kStandardUniformNames{"timerCHOP", "uTDOutputInfo",
                                                                              "sTD2DInputs"};
 
-// The demo goes on after a failed compile or link; the log goes to stderr once so the failure is not silent.
-void reportFailure(const char* what, const char* label, const std::string& log) {
-    std::fprintf(stderr, "orvanth: %s %s failed:\n%s\n", label, what, log.empty() ? "(no log)" : log.c_str());
-}
-
 // Shaders and programs keep their logs alike; the two getters are passed in.
 std::string infoLog(GLuint object, PFNGLGETSHADERIVPROC getLength, PFNGLGETSHADERINFOLOGPROC getLog) {
     GLint length = 0;
@@ -27,10 +21,11 @@ std::string infoLog(GLuint object, PFNGLGETSHADERIVPROC getLength, PFNGLGETSHADE
     return log;
 }
 
-GLuint compileShader(GLenum stage, const char* text, const char* label) {
-    const ShaderBuild shader = compileStage(stage, text);
-    if (!shader.ok) reportFailure("compile", label, shader.log);
-    return shader.name;
+// The shader, its log turned into a report when the compile failed.
+ShaderBuild compileReported(GLenum stage, const char* text, const char* label) {
+    ShaderBuild shader = compileStage(stage, text);
+    if (!shader.ok) shader.log = failureReport("compile", label, shader.log);
+    return shader;
 }
 
 }  // namespace
@@ -38,7 +33,11 @@ GLuint compileShader(GLenum stage, const char* text, const char* label) {
 std::string shaderInfoLog(GLuint shader) { return infoLog(shader, glGetShaderiv, glGetShaderInfoLog); }
 std::string programInfoLog(GLuint program) { return infoLog(program, glGetProgramiv, glGetProgramInfoLog); }
 
-GLuint compileVertexStage(const char* text) { return compileShader(GL_VERTEX_SHADER, text, "vertex stage"); }
+std::string failureReport(const char* what, const char* label, const std::string& log) {
+    return std::string(label) + " " + what + " failed:\n" + (log.empty() ? "(no log)" : log);
+}
+
+ShaderBuild compileVertexStage(const char* text) { return compileReported(GL_VERTEX_SHADER, text, "vertex stage"); }
 
 ShaderBuild compileStage(GLenum stage, const char* text) {
     ShaderBuild shader;
@@ -101,10 +100,12 @@ void deletePassTarget(RenderPass& pass) {
 
 RenderPass createRenderPass(const char* fragmentText, GLuint vertexStage, GLint width, GLint height,
                             const char* label) {
+    // The demo goes on after a failed compile or link; the reports let the caller show the failure once.
     RenderPass pass;
-    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentText, label);
-    const ShaderBuild program = linkProgram(vertexStage, fragment);
-    if (!program.ok) reportFailure("link", label, program.log);
+    const ShaderBuild fragment = compileReported(GL_FRAGMENT_SHADER, fragmentText, label);
+    const ShaderBuild program = linkProgram(vertexStage, fragment.name);
+    if (!fragment.ok) pass.buildReports.push_back(fragment.log);
+    if (!program.ok) pass.buildReports.push_back(failureReport("link", label, program.log));
     pass.program = program.name;
     pass.uniformLocations = lookUpUniformLocations(pass.program);
     createPassTarget(pass, width, height);

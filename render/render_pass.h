@@ -1,7 +1,9 @@
 #pragma once
 // A render pass: one GL program with the offscreen target it can draw into and the table of its uniform locations.
+// Building one prints nothing: the reports of failed compiles and links are handed back for the caller to show.
 #include <array>
 #include <string>
+#include <vector>
 
 #include <epoxy/gl.h>
 
@@ -25,6 +27,7 @@ struct RenderPass {
     GLuint framebuffer = 0;    // colour attachment 0 is colourTexture
     GLuint colourTexture = 0;  // unsized RGBA of the output size: each channel is stored clamped to 0..1
     UniformLocations uniformLocations{};
+    std::vector<std::string> buildReports;  // the failed compile and link, as failureReport words them
 };
 
 using RenderPasses = std::array<RenderPass, kPassCount>;
@@ -57,12 +60,16 @@ void createPassTarget(RenderPass& pass, GLint width, GLint height);
 // Deletes the pass's framebuffer and colour texture; the program stays.
 void deletePassTarget(RenderPass& pass);
 
-// Compiles the shared vertex stage once; a failed compile is reported on stderr and the name is returned anyway.
-GLuint compileVertexStage(const char* text);
+// "LABEL compile failed:\nLOG" (or "link"), as a failed build is reported; "(no log)" stands for an empty log.
+std::string failureReport(const char* what, const char* label, const std::string& log);
+
+// Compiles the shared vertex stage once. A failed compile still gives its name; `build.log` is then reported as
+// failureReport does, ready to show.
+ShaderBuild compileVertexStage(const char* text);
 
 // Builds one pass: compiles `fragmentText`, links it after `vertexStage`, looks up the 24 uniform slots, and makes
 // a framebuffer whose colour attachment is a width x height texture with linear filtering and repeat wrapping.
-// A failed compile or link is reported on stderr (naming `label`) and the pass is built regardless.
+// A failed compile or link goes into `buildReports` (naming `label`) and the pass is built regardless.
 // Leaves the new framebuffer and colour texture bound.
 RenderPass createRenderPass(const char* fragmentText, GLuint vertexStage, GLint width, GLint height,
                             const char* label = "fragment program");

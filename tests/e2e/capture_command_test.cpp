@@ -143,7 +143,7 @@ TEST(CaptureCommand, AnInterruptedSequenceKeepsWholeFramesAndSaysWhereToResume) 
                                           "--out", out.string() + "/"};
     std::vector<std::string> args{"--from", "0", "--to", "290"};
     args.insert(args.end(), common.begin(), common.end());
-    tools::ChildProcess child = startCapture(args);
+    tools::RunningChild child = startCapture(args);
     ASSERT_GT(child.pid, 0);
 
     const auto deadline = std::chrono::steady_clock::now() + 120s;

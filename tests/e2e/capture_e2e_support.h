@@ -72,18 +72,18 @@ inline tools::ChildSettings captureSettings() {
 }
 
 // Starts the tool with `args`; its standard output and error are piped back.
-inline tools::ChildProcess startCapture(const std::vector<std::string>& args,
+inline tools::RunningChild startCapture(const std::vector<std::string>& args,
                                         const tools::ChildSettings& settings = captureSettings()) {
     std::vector<std::string> argv{captureTool().string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    tools::ChildProcess child;
+    tools::RunningChild child;
     int errorNumber = 0;
     EXPECT_TRUE(tools::startChild(argv, settings, child, errorNumber)) << "cannot start " << argv[0];
     return child;
 }
 
 // Collects what the tool writes (standard error on a thread of its own, so neither pipe can fill) and its status.
-inline RunResult finishCapture(tools::ChildProcess& child) {
+inline RunResult finishCapture(tools::RunningChild& child) {
     RunResult result;
     if (child.pid < 0) return result;
     std::string error;
@@ -97,7 +97,7 @@ inline RunResult finishCapture(tools::ChildProcess& child) {
 
 inline RunResult runCapture(const std::vector<std::string>& args,
                             const tools::ChildSettings& settings = captureSettings()) {
-    tools::ChildProcess child = startCapture(args, settings);
+    tools::RunningChild child = startCapture(args, settings);
     return finishCapture(child);
 }
 
@@ -159,31 +159,30 @@ inline int largestDifference(const PixelsRGBA8& a, const PixelsRGBA8& b) {
 struct InProcessFrames {
     std::unique_ptr<Pipeline> pipeline;
     OffscreenTarget backBuffer;
-    FrameInputs inputs;
 
     explicit InProcessFrames(const fs::path& strip)
         : pipeline(buildPipeline(kWidth, kHeight, strip.c_str())), backBuffer(kWidth, kHeight, GL_RGBA8) {
-        inputs = frameInputs(*pipeline, kWidth, kHeight, backBuffer.framebuffer);
+        pipeline->frame.compositeTarget = backBuffer.framebuffer;
     }
 
     // The final picture at t, every pass at t.
     PixelsRGBA8 picture(float t) const {
         glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]);
-        renderFrame(inputs, [t] { return t; });
+        renderFrame(pipeline->frame, [t] { return t; });
         return readFramebufferRGBA8(backBuffer.framebuffer, kWidth, kHeight);
     }
 
     // The scene pass alone at t.
     PixelsRGBA8 scene(float t) const {
         glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]);
-        renderPass(inputs, kScenePass, [t] { return t; });
-        return readFramebufferRGBA8(inputs.passes[kScenePass].framebuffer, kWidth, kHeight);
+        renderPass(pipeline->frame, kScenePass, [t] { return t; });
+        return readFramebufferRGBA8(pipeline->frame.passes[kScenePass].framebuffer, kWidth, kHeight);
     }
 };
 
 // Runs a program from the ffmpeg package and returns its standard output.
 inline std::string runTool(const std::vector<std::string>& argv) {
-    const tools::ChildResult result = tools::RunChild(argv, "");
+    const tools::ChildResult result = tools::runChild(argv, "");
     EXPECT_TRUE(result.started) << argv[0] << ": " << result.startError;
     EXPECT_EQ(result.exitStatus, 0) << argv[0];
     return result.output;

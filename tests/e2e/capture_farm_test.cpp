@@ -41,7 +41,7 @@ RunResult runFarm(const std::vector<std::string>& args, const fs::path& logs, st
     settings.outputFile = (logs / "farm.out").string();
     settings.errorFile = (logs / "farm.err").string();
     settings.ownProcessGroup = true;
-    tools::ChildProcess child;
+    tools::RunningChild child;
     int errorNumber = 0;
     RunResult result;
     if (!tools::startChild(argv, settings, child, errorNumber)) {
@@ -192,7 +192,7 @@ public:
                           "--seed-file=" + (mungeDir / "munged.seed").string()});
         if (!waitFor([&] { return fs::exists(socket); }, 10s)) return refuse(why, "munged did not start: " + logs());
 
-        const tools::ChildResult node = tools::RunChild({"slurmd", "-C"}, "");
+        const tools::ChildResult node = tools::runChild({"slurmd", "-C"}, "");
         const std::string nodeLine = node.output.substr(0, node.output.find('\n'));
         if (node.exitStatus != 0 || nodeLine.rfind("NodeName=", 0) != 0) return refuse(why, "slurmd -C said nothing");
         const fs::path conf = dir_ / "slurm.conf";
@@ -217,7 +217,7 @@ public:
         launch("slurmctld", {"slurmctld", "-D", "-f", conf.string()});
         launch("slurmd", {"slurmd", "-D", "-f", conf.string()});
         const bool idle = waitFor(
-            [] { return tools::RunChild({"sinfo", "-h", "-o", "%t"}, "").output.rfind("idle", 0) == 0; }, 30s);
+            [] { return tools::runChild({"sinfo", "-h", "-o", "%t"}, "").output.rfind("idle", 0) == 0; }, 30s);
         if (!idle) return refuse(why, "the node did not become idle within 30 s: " + logs());
         return true;
     }
@@ -264,13 +264,13 @@ private:
         settings.outputFile = (dir_ / (name + ".out")).string();
         settings.errorFile = (dir_ / (name + ".err")).string();
         settings.ownProcessGroup = true;  // a Ctrl-C at the terminal is ours to pass on
-        tools::ChildProcess daemon;
+        tools::RunningChild daemon;
         int errorNumber = 0;
         if (tools::startChild(argv, settings, daemon, errorNumber)) daemons_.push_back(daemon);
     }
 
     void stop() {
-        if (daemons_.size() == 3) tools::RunChild({"scancel", "--partition=farm"}, "");  // jobs left by a failure
+        if (daemons_.size() == 3) tools::runChild({"scancel", "--partition=farm"}, "");  // jobs left by a failure
         for (auto daemon = daemons_.rbegin(); daemon != daemons_.rend(); ++daemon) {
             kill(daemon->pid, SIGTERM);
             if (!tools::waitForChildStatus(*daemon, 15s)) {
@@ -284,7 +284,7 @@ private:
     }
 
     fs::path dir_;
-    std::vector<tools::ChildProcess> daemons_;
+    std::vector<tools::RunningChild> daemons_;
 };
 
 TEST(CaptureFarm, ASlurmJobArrayAndItsAssemblyJobOnAPrivateCluster) {

@@ -185,7 +185,7 @@ TEST(CaptureFaults, ASequenceKilledOutrightCanBeResumed) {
                                           "--out", out.string() + "/"};
     std::vector<std::string> args{"--from", "0"};
     args.insert(args.end(), common.begin(), common.end());
-    tools::ChildProcess child = startCapture(args);
+    tools::RunningChild child = startCapture(args);
     ASSERT_GT(child.pid, 0);
     const auto deadline = std::chrono::steady_clock::now() + 120s;
     while ((!fs::exists(out) || filesIn(out).size() < 3) && std::chrono::steady_clock::now() < deadline) {

@@ -98,7 +98,7 @@ TEST(CaptureVideo, AnInterruptedVideoHoldsTheFramesMadeWithTheirSound) {
     const fs::path strip = writeStripFixture(dir / "strip.png");
     const fs::path music = writeWavFixture(dir / "music.wav", 30.0);
     const fs::path video = dir / "long.mkv";
-    tools::ChildProcess child = startCapture({"--from", "0", "--to", "290", "--fps", "10", "--size", "64x36", "--out",
+    tools::RunningChild child = startCapture({"--from", "0", "--to", "290", "--fps", "10", "--size", "64x36", "--out",
                                               video.string(), "--strip", strip.string(), "--soundtrack",
                                               music.string(), "--quiet"});
     ASSERT_GT(child.pid, 0);

@@ -45,7 +45,7 @@ Finished run(const std::vector<std::string>& command, const fs::path& folder,
     settings.defaultSignals = true;
     settings.workingDirectory = folder.string();
     settings.environment = tools::changedEnvironment({environment.begin(), environment.end()});
-    tools::ChildProcess child;
+    tools::RunningChild child;
     int errorNumber = 0;
     Finished finished;
     if (!tools::startChild(command, settings, child, errorNumber)) {

@@ -47,7 +47,7 @@ ToolRun RunTracks(const std::vector<std::string>& args) {
     settings.errorFile = errPath;
     std::vector<std::string> argv{tool};
     argv.insert(argv.end(), args.begin(), args.end());
-    tools::ChildProcess child;
+    tools::RunningChild child;
     int error = 0;
     ToolRun run;
     if (!tools::startChild(argv, settings, child, error)) {

@@ -22,7 +22,7 @@ constexpr const char* kFragment =
     "uniform float shoutOut_fade;\n"
     "void main() { gl_FragColor = vec4(ro, fade_color) + ta + vec4(orvanth_tongue, shoutOut_fade, 0.0); }\n";
 
-GLuint Compile(GLenum type, const char* source) {
+GLuint compileStage(GLenum type, const char* source) {
     const GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
@@ -35,8 +35,8 @@ GLuint Compile(GLenum type, const char* source) {
 TEST(UploadParameters, PutsEveryTrackIntoItsSlotsUniform) {
     ORVANTH_REQUIRE_GL();
     const GLuint program = glCreateProgram();
-    glAttachShader(program, Compile(GL_VERTEX_SHADER, kVertex));
-    glAttachShader(program, Compile(GL_FRAGMENT_SHADER, kFragment));
+    glAttachShader(program, compileStage(GL_VERTEX_SHADER, kVertex));
+    glAttachShader(program, compileStage(GL_FRAGMENT_SHADER, kFragment));
     glLinkProgram(program);
     GLint linked = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);

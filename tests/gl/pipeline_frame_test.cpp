@@ -54,13 +54,9 @@ TEST(Frame, EachPassReadsTheClockOnceAndItsUniformsAgreeOnThatTime) {
     const std::string probe = probeReadingEveryUniform();
     Texture2D image;
     OffscreenTarget composite(kWidth, kHeight);
-    FrameInputs inputs;
-    inputs.passes = createRenderPasses({probe.c_str(), probe.c_str(), probe.c_str(), probe.c_str()},
-                                       test::sharedVertexStage(), kWidth, kHeight);
-    inputs.width = kWidth;
-    inputs.height = kHeight;
-    inputs.image = &image;
-    inputs.compositeTarget = composite.framebuffer;
+    const FrameInputs inputs = frameInputs(createRenderPasses({probe.c_str(), probe.c_str(), probe.c_str(), probe.c_str()},
+                                                              test::sharedVertexStage(), kWidth, kHeight),
+                                           image, kWidth, kHeight, composite.framebuffer);
 
     int calls = 0;
     renderFrame(inputs, [&] { return 37.5f * static_cast<float>(++calls); });
@@ -99,9 +95,9 @@ TEST(Frame, TheDemoPassesRunWithoutGLErrorsAndLeaveTheDocumentedBindings) {
     ORVANTH_REQUIRE_GL();
     Texture2D image;
     OffscreenTarget composite(kWidth, kHeight);
-    FrameInputs inputs{createRenderPasses(shaders::fragmentProgramsInPassOrder(), test::sharedVertexStage(), kWidth,
-                                          kHeight),
-                       kWidth, kHeight, &image, {0, 1}, composite.framebuffer};
+    const FrameInputs inputs = frameInputs(
+        createRenderPasses(shaders::fragmentProgramsInPassOrder(), test::sharedVertexStage(), kWidth, kHeight), image,
+        kWidth, kHeight, composite.framebuffer);
     while (glGetError() != GL_NO_ERROR) {
     }
     renderFrame(inputs, [] { return 12.0f; });
@@ -128,7 +124,7 @@ TEST(Frame, TheCompositeCoversTheClearColourCompletely) {
     Texture2D image;
     OffscreenTarget composite(kWidth, kHeight);
     const std::string scene = uniformScene(0.0f);
-    FrameInputs inputs{passesWithScene(scene), kWidth, kHeight, &image, {0, 1}, composite.framebuffer};
+    const FrameInputs inputs = frameInputs(passesWithScene(scene), image, kWidth, kHeight, composite.framebuffer);
     glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
     renderFrame(inputs, [] { return 1.0f; });
     const PixelsRGBA8 picture = readFramebufferRGBA8(composite.framebuffer, kWidth, kHeight);
@@ -145,7 +141,7 @@ TEST(Frame, AUniformSceneValueComesOutAsValuePlusTwiceItsSquare) {
     for (float v : {1.0f, 0.5f, 0.25f}) {
         SCOPED_TRACE(v);
         const std::string scene = uniformScene(v);
-        FrameInputs inputs{passesWithScene(scene), kWidth, kHeight, &image, {0, 1}, composite.framebuffer};
+        const FrameInputs inputs = frameInputs(passesWithScene(scene), image, kWidth, kHeight, composite.framebuffer);
         renderFrame(inputs, [] { return 2.0f; });
         // The pass textures keep 8 bits a channel: the scene arrives as the nearest step of 1/255.
         const float stored = std::round(v * 255.0f) / 255.0f;

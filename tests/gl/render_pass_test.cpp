@@ -129,7 +129,7 @@ void main() { fragColor = vec4(2.5, -1.0, 0.25, 40.0); }
     }
 }
 
-TEST(RenderPass, AFailingProgramIsReportedOnceAndThePassIsStillBuilt) {
+TEST(RenderPass, AFailingProgramIsReportedOnceToTheCallerAndThePassIsStillBuilt) {
     ORVANTH_REQUIRE_GL();
     const char* broken = R"(#version 420
 out vec4 fragColor;
@@ -137,7 +137,12 @@ void main() { fragColor = texture2D(undeclared, vec2(0.0)); }
 )";
     testing::internal::CaptureStderr();
     const RenderPass pass = createRenderPass(broken, test::sharedVertexStage(), kWidth, kHeight, "probe program");
-    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the caller decides where reports go";
+    ASSERT_EQ(pass.buildReports.size(), 2u);
+    EXPECT_TRUE(pass.buildReports[0].starts_with("probe program compile failed:\n")) << pass.buildReports[0];
+    EXPECT_TRUE(pass.buildReports[1].starts_with("probe program link failed:\n")) << pass.buildReports[1];
+    std::string report;
+    for (const std::string& part : pass.buildReports) report += part + "\n";
     EXPECT_NE(report.find("probe program compile failed"), std::string::npos) << report;
     EXPECT_NE(report.find("probe program link failed"), std::string::npos) << report;
     EXPECT_EQ(report.find("compile failed"), report.rfind("compile failed")) << "reported once: " << report;

@@ -393,11 +393,8 @@ out vec4 fragColor;
 uniform sampler2D sTD2DInputs[1];
 void main() { fragColor = texture(sTD2DInputs[0], vUV); }
 )";
-    FrameInputs inputs;
-    inputs.passes[kScenePass] = createRenderPass(show, test::sharedVertexStage(), width, height);
-    inputs.width = width;
-    inputs.height = height;
-    inputs.image = &strip;
+    const FrameInputs inputs =
+        frameInputs(RenderPasses{createRenderPass(show, test::sharedVertexStage(), width, height)}, strip, width, height);
     renderPass(inputs, kScenePass, [] { return 0.0f; });
     return readTextureRGBA8(inputs.passes[kScenePass].colourTexture);
 }

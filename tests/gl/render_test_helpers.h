@@ -15,7 +15,7 @@ namespace orvanth::test {
 
 // The shared vertex stage, compiled once per test process.
 inline GLuint sharedVertexStage() {
-    static const GLuint stage = compileVertexStage(shaders::kVertexStage);
+    static const GLuint stage = compileVertexStage(shaders::kVertexStage).name;
     return stage;
 }
 

@@ -117,16 +117,16 @@ struct FloatScenePass {
     FrameInputs inputs;
 
     FloatScenePass(const char* program, const Texture2D& strip, GLint width, GLint height)
-        : target(width, height, GL_RGBA32F) {
+        : target(width, height, GL_RGBA32F),
+          inputs(frameInputs(RenderPasses{intoTarget(program, target, width, height)}, strip, width, height)) {}
+
+    static RenderPass intoTarget(const char* program, const OffscreenTarget& target, GLint width, GLint height) {
         RenderPass pass = createRenderPass(program, sharedVertexStage(), width, height);
         glDeleteFramebuffers(1, &pass.framebuffer);  // the 8-bit target the demo would draw into
         glDeleteTextures(1, &pass.colourTexture);
         pass.framebuffer = target.framebuffer;
         pass.colourTexture = target.texture;
-        inputs.passes[kScenePass] = pass;
-        inputs.width = width;
-        inputs.height = height;
-        inputs.image = &strip;
+        return pass;
     }
 
     PixelsFloat draw(float time) const {

@@ -137,12 +137,9 @@ TEST_P(SceneStills, MatchesTheReferenceImage) {
     Texture2D strip;
     ASSERT_EQ(setUpStripTexture(strip, writeSyntheticStrip(still.name).string().c_str()), StripLoad::Loaded);
     OffscreenTarget composite(kWidth, kHeight);
-    FrameInputs inputs;
-    inputs.passes = createRenderPasses(shaders::fragmentProgramsInPassOrder(), sharedVertexStage(), kWidth, kHeight);
-    inputs.width = kWidth;
-    inputs.height = kHeight;
-    inputs.image = &strip;
-    inputs.compositeTarget = composite.framebuffer;
+    const FrameInputs inputs =
+        frameInputs(createRenderPasses(shaders::fragmentProgramsInPassOrder(), sharedVertexStage(), kWidth, kHeight),
+                    strip, kWidth, kHeight, composite.framebuffer);
     renderFrame(inputs, [&] { return still.time; });
     PixelsRGBA8 picture = readFramebufferRGBA8(composite.framebuffer, kWidth, kHeight);
     // Only the colour is compared; the images are kept opaque so that they show as the screen does.

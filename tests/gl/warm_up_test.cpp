@@ -64,7 +64,8 @@ void countCacheEntriesAroundTheWarmUp(const fs::path& cacheFolder) {
         buildPipeline(kWidth, kHeight, (runDir() / kShoutOutStripFile).string().c_str());
     ASSERT_EQ(pipeline->strip, StripLoad::Loaded);
     const OffscreenTarget composite(kWidth, kHeight);
-    const FrameInputs inputs = frameInputs(*pipeline, kWidth, kHeight, composite.framebuffer);
+    FrameInputs& inputs = pipeline->frame;
+    inputs.compositeTarget = composite.framebuffer;
     glFinish();
     const int built = settledCacheEntries(cacheFolder);
     warmUpPasses(inputs);

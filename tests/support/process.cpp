@@ -29,7 +29,7 @@ ProcessEnd decode(int status) {
 // Starts `command` reading nothing, in a group of its own, with the signals the test runner ignores back at their
 // defaults; its standard output and error go to the given files (or stay the test's when empty). Nothing when it
 // cannot be started; the reason is then written to `stderrPath`.
-std::optional<tools::ChildProcess> spawn(const std::vector<std::string>& command,
+std::optional<tools::RunningChild> spawn(const std::vector<std::string>& command,
                                          const std::map<std::string, std::optional<std::string>>& environment,
                                          const std::filesystem::path& workingDirectory,
                                          const std::filesystem::path& stdoutPath,
@@ -42,7 +42,7 @@ std::optional<tools::ChildProcess> spawn(const std::vector<std::string>& command
     settings.defaultSignals = true;
     settings.environment = tools::changedEnvironment(environment);
     settings.workingDirectory = workingDirectory.string();
-    tools::ChildProcess child;
+    tools::RunningChild child;
     int errorNumber = 0;
     if (tools::startChild(command, settings, child, errorNumber)) return child;
     std::ofstream(stderrPath) << "cannot start " << command.front() << ": " << std::strerror(errorNumber) << "\n";
@@ -50,7 +50,7 @@ std::optional<tools::ChildProcess> spawn(const std::vector<std::string>& command
 }
 
 // Waits for the end, and kills the child's whole group when it outlives `timeout`.
-std::optional<ProcessEnd> waitOrKill(tools::ChildProcess& child, std::chrono::milliseconds timeout) {
+std::optional<ProcessEnd> waitOrKill(tools::RunningChild& child, std::chrono::milliseconds timeout) {
     if (const std::optional<int> status = tools::waitForChildStatus(child, timeout)) return decode(*status);
     kill(-child.pid, SIGKILL);
     tools::waitForChildStatus(child, std::chrono::seconds(5));
@@ -119,7 +119,7 @@ std::optional<std::string> runAndCapture(const std::vector<std::string>& command
                                          std::chrono::milliseconds timeout) {
     static int counter = 0;
     const auto outPath = testBuildDir() / ("capture-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-    std::optional<tools::ChildProcess> child = spawn(command, environment, {}, outPath, "/dev/null");
+    std::optional<tools::RunningChild> child = spawn(command, environment, {}, outPath, "/dev/null");
     const std::optional<ProcessEnd> end = child ? waitOrKill(*child, timeout) : std::nullopt;
     std::string output = readFile(outPath);
     std::error_code ignored;

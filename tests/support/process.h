@@ -45,7 +45,7 @@ public:
     std::string stdoutText() const;  // with keepStdout; else empty
 
 private:
-    tools::ChildProcess child_;
+    tools::RunningChild child_;
     std::filesystem::path stderrPath_;
     std::filesystem::path stdoutPath_;
     std::optional<ProcessEnd> end_;

@@ -13,7 +13,7 @@
 #include "animation/camera_keys.h"
 #include "animation/faceted_pair_keys.h"
 #include "animation/key_times.h"
-#include "animation/look_keys.h"
+#include "animation/fade_and_greeting_keys.h"
 #include "animation/parameter_tracks.h"
 #include "animation/sculpture_keys.h"
 #include "shaders/shader_texts.h"
@@ -27,13 +27,13 @@ enum Track {
     kIntroShoutOut, kFadeColor, kOrvanthTransform, kOrvanthMod1, kShoutOutFade,
 };
 
-const ParameterTrack& TrackAt(int i) { return kParameterTracks[static_cast<std::size_t>(i)]; }
-float Value(int track, float t, int component = 0) { return EvaluateTrack(TrackAt(track), t).values[component]; }
-const float* Row(const ParameterTrack& track, int row) { return track.keys + row * (track.componentCount + 1); }
-float RowTime(const ParameterTrack& track, int row) { return Row(track, row)[0]; }
+const ParameterTrack& trackAt(int i) { return kParameterTracks[static_cast<std::size_t>(i)]; }
+float valueAt(int track, float t, int component = 0) { return EvaluateTrack(trackAt(track), t).values[component]; }
+const float* rowOf(const ParameterTrack& track, int row) { return track.keys + row * (track.componentCount + 1); }
+float rowTime(const ParameterTrack& track, int row) { return rowOf(track, row)[0]; }
 
 // Sample times 1 ms apart, computed from the millisecond count so that they do not drift.
-float Millis(long ms) { return static_cast<float>(static_cast<double>(ms) / 1000.0); }
+float millis(long ms) { return static_cast<float>(static_cast<double>(ms) / 1000.0); }
 
 TEST(KeyTimes, RoundToTheStatedSinglePrecisionValues) {
     using namespace keytime;
@@ -43,10 +43,10 @@ TEST(KeyTimes, RoundToTheStatedSinglePrecisionValues) {
         float stated;
     };
     const TimeCase cases[] = {
-        {"f", PlusFrame(0), 0.016666668f},     {"8 + f", PlusFrame(8), 8.016666f},
-        {"64 - f", MinusFrame(64), 63.983334f}, {"236 - f", MinusFrame(236), 235.98334f},
-        {"46 + s", PlusStep(46), 46.000015f},  {"216 + s", PlusStep(216), 216.00002f},
-        {"56 + f + s", PlusFrameStep(56), 56.01668f}, {"128 + f + s", PlusFrameStep(128), 128.01668f},
+        {"f", plusFrame(0), 0.016666668f},     {"8 + f", plusFrame(8), 8.016666f},
+        {"64 - f", minusFrame(64), 63.983334f}, {"236 - f", minusFrame(236), 235.98334f},
+        {"46 + s", plusStep(46), 46.000015f},  {"216 + s", plusStep(216), 216.00002f},
+        {"56 + f + s", plusFrameStep(56), 56.01668f}, {"128 + f + s", plusFrameStep(128), 128.01668f},
         {"280 + 2^-15", 280.0f + 0x1p-15f, 280.00003f},
     };
     for (const TimeCase& c : cases) EXPECT_EQ(c.built, c.stated) << c.written;
@@ -71,7 +71,7 @@ struct DeclaredParameter {
 
 // The float and vector uniforms the fragment programs declare, leaving out the two the render passes set themselves
 // (the clock and the output size) and any name declared again by a later program.
-std::vector<DeclaredParameter> ParametersTheProgramsDeclare() {
+std::vector<DeclaredParameter> parametersTheProgramsDeclare() {
     const std::regex declaration(R"(\buniform\s+(float|vec2|vec3|vec4)\s+(\w+)\s*;)");
     std::vector<DeclaredParameter> declared;
     for (const char* program : shaders::fragmentProgramsInPassOrder()) {
@@ -92,7 +92,7 @@ std::vector<DeclaredParameter> ParametersTheProgramsDeclare() {
 // Every parameter a program declares is driven by exactly one track, with as many components as the uniform holds
 // (the passes look the uniforms up by the tracks' names), and no two tracks drive the same name.
 TEST(TrackTable, DrivesEveryParameterTheProgramsDeclareWithItsComponentCount) {
-    const std::vector<DeclaredParameter> declared = ParametersTheProgramsDeclare();
+    const std::vector<DeclaredParameter> declared = parametersTheProgramsDeclare();
     ASSERT_FALSE(declared.empty()) << "no parameter uniform found in the programs";
     for (const DeclaredParameter& parameter : declared) {
         SCOPED_TRACE(parameter.name);
@@ -145,9 +145,9 @@ TEST(TrackTable, EachTracksKeyCountCoversItsWholeKeyTable) {
 // The script covers the demo from its first frame, and every table ends by the demo's end at 290 s.
 TEST(TrackTable, EveryTrackIsKeyedFromTheFirstFrameAndEndsByTheDemosEnd) {
     for (const ParameterTrack& track : kParameterTracks) {
-        EXPECT_GE(RowTime(track, 0), 0.0f) << track.name;
-        EXPECT_LE(RowTime(track, 0), keytime::PlusFrame(0)) << track.name;
-        EXPECT_LE(RowTime(track, track.keyCount - 1), 290.0f) << track.name;
+        EXPECT_GE(rowTime(track, 0), 0.0f) << track.name;
+        EXPECT_LE(rowTime(track, 0), keytime::plusFrame(0)) << track.name;
+        EXPECT_LE(rowTime(track, track.keyCount - 1), 290.0f) << track.name;
     }
 }
 
@@ -155,12 +155,12 @@ TEST(KeyTables, TimesNeverDecreaseAndJumpsAreStepPairs) {
     for (const ParameterTrack& track : kParameterTracks) {
         SCOPED_TRACE(track.name);
         for (int row = 1; row < track.keyCount; ++row) {
-            const float before = RowTime(track, row - 1);
-            const float after = RowTime(track, row);
+            const float before = rowTime(track, row - 1);
+            const float after = rowTime(track, row);
             ASSERT_LE(before, after) << "row " << row;
             const float gap = after - before;
-            const float* a = Row(track, row - 1) + 1;
-            const float* b = Row(track, row) + 1;
+            const float* a = rowOf(track, row - 1) + 1;
+            const float* b = rowOf(track, row) + 1;
             if (gap >= 0.001f || std::equal(a, a + track.componentCount, b)) continue;
             // Jumps are written 2^-16 s wide, 2^-15 s where floats are that coarse, and once 1/60000 s after 0.
             const bool stepPair = gap == 0x1p-16f || (before == 280.0f && gap == 0x1p-15f) ||
@@ -200,10 +200,10 @@ TEST(KeyTables, EveryValueStaysWithinItsTracksBounds) {
         {{0}, {1.5f}},                                                 // shoutOut_fade
     };
     for (int i = 0; i < kTrackCount; ++i) {
-        const ParameterTrack& track = TrackAt(i);
+        const ParameterTrack& track = trackAt(i);
         for (int row = 0; row < track.keyCount; ++row) {
             for (int k = 0; k < track.componentCount; ++k) {
-                const float v = Row(track, row)[1 + k];
+                const float v = rowOf(track, row)[1 + k];
                 EXPECT_GE(v, bounds[i].low[k]) << track.name << " row " << row << " component " << k;
                 EXPECT_LE(v, bounds[i].high[k]) << track.name << " row " << row << " component " << k;
             }
@@ -253,14 +253,14 @@ TEST(Script, GivesTheScriptedValuesAtKeyMoments) {
         {"last cell at the end", kIntroShoutOut, 290, 0, 5, 0},
     };
     for (const Moment& m : moments) {
-        EXPECT_NEAR(Value(m.track, m.t, m.component), m.expected, m.tolerance)
-            << m.what << ": " << TrackAt(m.track).name << " at " << m.t;
+        EXPECT_NEAR(valueAt(m.track, m.t, m.component), m.expected, m.tolerance)
+            << m.what << ": " << trackAt(m.track).name << " at " << m.t;
     }
 }
 
 TEST(Script, HoldsEveryParameterAfterItsLastKey) {
     for (const ParameterTrack& track : kParameterTracks) {
-        const float* last = Row(track, track.keyCount - 1);
+        const float* last = rowOf(track, track.keyCount - 1);
         for (const float t : {290.0f, 300.0f, 1e6f}) {
             const TrackValue value = EvaluateTrack(track, t);
             for (int k = 0; k < track.componentCount; ++k) EXPECT_EQ(value.values[k], last[1 + k]) << track.name;
@@ -270,33 +270,33 @@ TEST(Script, HoldsEveryParameterAfterItsLastKey) {
 
 TEST(Script, IsBlackWithTheOverlayHiddenFrom262Seconds) {
     for (long ms = 262000; ms <= 300000; ms += 250) {
-        EXPECT_EQ(Value(kFadeColor, Millis(ms)), 0.0f) << Millis(ms);
-        EXPECT_GE(Value(kShoutOutFade, Millis(ms)), 1.0f) << Millis(ms);
+        EXPECT_EQ(valueAt(kFadeColor, millis(ms)), 0.0f) << millis(ms);
+        EXPECT_GE(valueAt(kShoutOutFade, millis(ms)), 1.0f) << millis(ms);
     }
 }
 
 TEST(Script, KeepsTheFacetedPairOutOfReachAfter192Seconds) {
-    for (long ms = 192001; ms <= 300000; ms += 250) EXPECT_GT(Value(kPrim2PosScale, Millis(ms), 1), 59.0f);
+    for (long ms = 192001; ms <= 300000; ms += 250) EXPECT_GT(valueAt(kPrim2PosScale, millis(ms), 1), 59.0f);
 }
 
 // Start times of the 1 ms intervals over which any listed component of the track changes by more than
 // `threshold`, scanning [from, to] seconds.
-std::vector<float> JumpTimes(int track, std::vector<int> components, long fromMs, long toMs, float threshold) {
+std::vector<float> jumpTimes(int track, std::vector<int> components, long fromMs, long toMs, float threshold) {
     std::vector<float> jumps;
-    TrackValue previous = EvaluateTrack(TrackAt(track), Millis(fromMs));
+    TrackValue previous = EvaluateTrack(trackAt(track), millis(fromMs));
     for (long ms = fromMs; ms < toMs; ++ms) {
-        const TrackValue next = EvaluateTrack(TrackAt(track), Millis(ms + 1));
+        const TrackValue next = EvaluateTrack(trackAt(track), millis(ms + 1));
         const bool jumped = std::any_of(components.begin(), components.end(), [&](int k) {
             return std::abs(next.values[k] - previous.values[k]) > threshold;
         });
-        if (jumped) jumps.push_back(Millis(ms));
+        if (jumped) jumps.push_back(millis(ms));
         previous = next;
     }
     return jumps;
 }
 
 // Each listed time must fall in one reported 1 ms interval, and nothing else may be reported.
-void ExpectJumpsAt(const std::vector<float>& jumps, const std::vector<float>& expected) {
+void expectJumpsAt(const std::vector<float>& jumps, const std::vector<float>& expected) {
     ASSERT_EQ(jumps.size(), expected.size()) << "jumps found at " << ::testing::PrintToString(jumps);
     for (std::size_t i = 0; i < jumps.size(); ++i) {
         EXPECT_LE(jumps[i], expected[i]);
@@ -305,12 +305,12 @@ void ExpectJumpsAt(const std::vector<float>& jumps, const std::vector<float>& ex
 }
 
 TEST(Script, CutsTheCameraOnlyAtTheScriptedTimes) {
-    ExpectJumpsAt(JumpTimes(kRo, {0, 1, 2}, 0, 290000, 0.05f),
+    expectJumpsAt(jumpTimes(kRo, {0, 1, 2}, 0, 290000, 0.05f),
                   {46, 84, 96, 99, 100, 103, 103.75f, 104, 107, 112, 120, 128, 136, 144, 160, 168, 176, 216});
 }
 
 TEST(Script, StepsTheGreetingCellAtTheScriptedTimes) {
-    ExpectJumpsAt(JumpTimes(kIntroShoutOut, {0}, 0, 290000, 0.5f), {216, 230, 238, 246, 254});
+    expectJumpsAt(jumpTimes(kIntroShoutOut, {0}, 0, 290000, 0.5f), {216, 230, 238, 246, 254});
 }
 
 struct Pulse {
@@ -328,28 +328,28 @@ TEST(Script, PulsesTheFirstBoundOnTheBeatsOfTheFirstPhase) {
     std::vector<float> times;
     for (const Pulse& p : pulses) {
         times.push_back(p.time);
-        EXPECT_EQ(Value(kOrvanthSize123, keytime::PlusStep(p.time)), p.peak) << "pulse at " << p.time;
-        EXPECT_NEAR(Value(kOrvanthSize123, p.back), 0.0f, 0.1f) << "pulse at " << p.time;
+        EXPECT_EQ(valueAt(kOrvanthSize123, keytime::plusStep(p.time)), p.peak) << "pulse at " << p.time;
+        EXPECT_NEAR(valueAt(kOrvanthSize123, p.back), 0.0f, 0.1f) << "pulse at " << p.time;
     }
-    EXPECT_NEAR(Value(kOrvanthSize123, 104), 6.87f, 0.01f);
-    ExpectJumpsAt(JumpTimes(kOrvanthSize123, {0}, 96000, 127999, 0.3f), times);
+    EXPECT_NEAR(valueAt(kOrvanthSize123, 104), 6.87f, 0.01f);
+    expectJumpsAt(jumpTimes(kOrvanthSize123, {0}, 96000, 127999, 0.3f), times);
 }
 
 // Pulses of the second beat phase: each peaks within [low, high] and is back at rest (at most `rest`) a second
 // later or by the next pulse, whichever comes first.
-void ExpectPulses(int component, const std::vector<float>& times, float low, float high, float rest,
+void expectPulses(int component, const std::vector<float>& times, float low, float high, float rest,
                   const std::vector<float>& risesOverAQuarterSecond) {
     for (std::size_t i = 0; i < times.size(); ++i) {
         const bool rises = std::find(risesOverAQuarterSecond.begin(), risesOverAQuarterSecond.end(), times[i]) !=
                            risesOverAQuarterSecond.end();
         // A step pair's second row lies exactly 2^-16 s after the first.
-        const float peak = Value(kOrvanthSize123, times[i] + (rises ? 0.25f : 0x1p-16f), component);
+        const float peak = valueAt(kOrvanthSize123, times[i] + (rises ? 0.25f : 0x1p-16f), component);
         EXPECT_GE(peak, low) << "pulse at " << times[i];
         EXPECT_LE(peak, high) << "pulse at " << times[i];
         const float next = i + 1 < times.size() ? times[i + 1] : 160.0f;
         const float settled = std::min(times[i] + 1.0f, next);
         if (settled < 160.0f) {
-            EXPECT_LE(Value(kOrvanthSize123, settled, component), rest) << "pulse at " << times[i];
+            EXPECT_LE(valueAt(kOrvanthSize123, settled, component), rest) << "pulse at " << times[i];
         }
     }
 }
@@ -357,18 +357,18 @@ void ExpectPulses(int component, const std::vector<float>& times, float low, flo
 TEST(Script, PulsesTheFirstAndThirdBoundsOnTheBeatsOfTheSecondPhase) {
     const std::vector<float> xPulses = {131, 135, 135.75f, 139, 143, 143.75f, 147, 151, 151.75f, 155, 158.5f, 159,
                                         159.75f};
-    ExpectPulses(0, xPulses, 2.3f, 3.8f, 1.9f, {155, 159.75f});
+    expectPulses(0, xPulses, 2.3f, 3.8f, 1.9f, {155, 159.75f});
     std::vector<float> xSteps = {128};  // the step from rest at 0 to 1.9
     for (const float t : xPulses) {
         if (t != 155 && t != 159.75f) xSteps.push_back(t);
     }
     xSteps.push_back(160);  // the step to the calm phase
-    ExpectJumpsAt(JumpTimes(kOrvanthSize123, {0}, 128000, 160001, 0.3f), xSteps);
+    expectJumpsAt(jumpTimes(kOrvanthSize123, {0}, 128000, 160001, 0.3f), xSteps);
 
-    const std::vector<float> zPulses = {keytime::PlusFrame(128), 128.25f, 136, 136.25f, 144, 144.25f, 147.25f, 148,
+    const std::vector<float> zPulses = {keytime::plusFrame(128), 128.25f, 136, 136.25f, 144, 144.25f, 147.25f, 148,
                                         148.25f, 152, 152.25f, 153.5f, 154.5f, 155.25f, 156, 156.25f, 157.5f};
-    ExpectPulses(2, zPulses, 6.6f, 8.0f, 6.1f, {});
-    ExpectJumpsAt(JumpTimes(kOrvanthSize123, {2}, 128000, 160001, 0.3f), zPulses);
+    expectPulses(2, zPulses, 6.6f, 8.0f, 6.1f, {});
+    expectJumpsAt(jumpTimes(kOrvanthSize123, {2}, 128000, 160001, 0.3f), zPulses);
 }
 
 }  // namespace

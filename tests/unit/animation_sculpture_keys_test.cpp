@@ -37,7 +37,7 @@ TEST(SculptureKeys, ComputedRestAndFallValuesAreTheFloatsWrittenBefore) {
     const float* table = keys::kOrvanthSize123.data();
     const std::size_t rows = std::size(keys::kOrvanthSize123) / kColumns;
     std::size_t first = 0;
-    while (first < rows && table[first * kColumns] != keytime::PlusStep(128)) ++first;
+    while (first < rows && table[first * kColumns] != keytime::plusStep(128)) ++first;
     ASSERT_LE(first + std::size(kRadiiAsWritten), rows);
     EXPECT_EQ(table[(first + std::size(kRadiiAsWritten) - 1) * kColumns], 160.0f) << "the phase's last row";
     const auto bits = [](float value) { return std::bit_cast<std::uint32_t>(value); };

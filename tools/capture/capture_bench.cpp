@@ -61,7 +61,7 @@ int runBench(const CaptureOptions& options, const CaptureRenderer& renderer) {
         double frame = 0.0;
         for (int p = 0; p < passes; ++p) {
             const Clock::time_point start = Clock::now();
-            renderPass(renderer.inputs, p, clock);
+            renderPass(renderer.pipeline->frame, p, clock);
             glFinish();
             passTimes[p].push_back(millisecondsSince(start));
             frame += passTimes[p].back();

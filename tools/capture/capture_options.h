@@ -1,6 +1,7 @@
 #pragma once
 // The command line of orvanth-capture, read into a plain record. Reading it touches neither the GL nor the disk,
-// so every rule here can be checked without either.
+// so every rule here can be checked without either. The limits of the options are named here once; the checks,
+// their messages and the usage text read them.
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,13 +16,17 @@ namespace orvanth::capture {
 inline constexpr const char* kDefaultSoundtrack = "soundtrack.wav";
 using tools::kDefaultHeight;
 using tools::kDefaultWidth;
-using tools::kMaxSide;
-using tools::kMinSide;
 using tools::kScriptEnd;
+using tools::kSides;
+using tools::WholeRange;
+// The limits of the options; the checks, their messages and the usage text read them from here.
 inline constexpr int kDefaultFps = 60;
-inline constexpr int kMaxFps = 240;
-inline constexpr int kMaxBenchFrames = 100000;
-inline constexpr int kMaxShards = 100000;
+inline constexpr WholeRange kFpsRange{1, 240};
+inline constexpr WholeRange kBenchFrameRange{1, 100000};
+inline constexpr WholeRange kFrameCountRange{1, 10'000'000};  // frames one span may make
+inline constexpr WholeRange kShardCountRange{1, 100000};
+// Times go up to here: far beyond the script, and where a float no longer holds the time to a frame.
+inline constexpr WholeRange kTimeRange{0, 1'000'000};
 
 enum class Mode {
     Still,     // --at T --out FILE.png

@@ -1,6 +1,7 @@
 #include "tools/capture/capture_renderer.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "render/strip_size_bound.h"
 
@@ -46,13 +47,16 @@ std::unique_ptr<CaptureRenderer> makeCaptureRenderer(int width, int height, cons
     glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]);
     renderer->pipeline = buildPipeline(width, height, stripFile.c_str());
     renderer->backBuffer = OffscreenTarget(width, height, GL_RGBA8);
-    renderer->inputs = frameInputs(*renderer->pipeline, width, height, renderer->backBuffer.framebuffer);
+    for (const std::string& report : renderer->pipeline->buildReports) {
+        std::fprintf(stderr, "orvanth-capture: %s\n", report.c_str());
+    }
+    renderer->pipeline->frame.compositeTarget = renderer->backBuffer.framebuffer;
     renderer->sceneOnly = sceneOnly;
 
     bool complete = true;
     for (const GLuint framebuffer :
-         {renderer->backBuffer.framebuffer, renderer->inputs.passes[0].framebuffer,
-          renderer->inputs.passes[1].framebuffer, renderer->inputs.passes[2].framebuffer}) {
+         {renderer->backBuffer.framebuffer, renderer->pipeline->frame.passes[0].framebuffer,
+          renderer->pipeline->frame.passes[1].framebuffer, renderer->pipeline->frame.passes[2].framebuffer}) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
@@ -62,7 +66,7 @@ std::unique_ptr<CaptureRenderer> makeCaptureRenderer(int width, int height, cons
                 " targets of a frame (out of memory?)";
         return nullptr;
     }
-    warmUpPasses(renderer->inputs);
+    warmUpPasses(renderer->pipeline->frame);
     return renderer;
 }
 
@@ -71,16 +75,16 @@ int passesDrawn(const CaptureRenderer& renderer) { return renderer.sceneOnly ? 1
 void drawFrame(const CaptureRenderer& renderer, float t) {
     const DemoClock clock = [t] { return t; };
     if (renderer.sceneOnly) {
-        renderPass(renderer.inputs, kScenePass, clock);
+        renderPass(renderer.pipeline->frame, kScenePass, clock);
     } else {
-        renderFrame(renderer.inputs, clock);
+        renderFrame(renderer.pipeline->frame, clock);
     }
 }
 
 PixelsRGBA8 readPicture(const CaptureRenderer& renderer) {
     const GLuint framebuffer =
-        renderer.sceneOnly ? renderer.inputs.passes[kScenePass].framebuffer : renderer.backBuffer.framebuffer;
-    return readFramebufferRGBA8(framebuffer, renderer.inputs.width, renderer.inputs.height);
+        renderer.sceneOnly ? renderer.pipeline->frame.passes[kScenePass].framebuffer : renderer.backBuffer.framebuffer;
+    return readFramebufferRGBA8(framebuffer, renderer.pipeline->frame.width, renderer.pipeline->frame.height);
 }
 
 }  // namespace orvanth::capture

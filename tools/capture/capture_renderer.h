@@ -28,8 +28,7 @@ std::string checkOutputSize(int width, int height, const GlSizeLimits& limits);
 
 struct CaptureRenderer {
     std::unique_ptr<Pipeline> pipeline;
-    OffscreenTarget backBuffer;  // where the composite pass draws
-    FrameInputs inputs;
+    OffscreenTarget backBuffer;  // where the composite pass draws: the pipeline's frame draws into it
     bool sceneOnly = false;  // draw and read the scene pass alone
 };
 

@@ -41,7 +41,7 @@ std::string waitForFfmpeg(VideoPipe& video) {
 std::string runFfmpeg(const std::vector<std::string>& args) {
     tools::ChildSettings settings;
     settings.pipeError = true;
-    tools::ChildProcess child;
+    tools::RunningChild child;
     int errorNumber = 0;
     if (!tools::startChild(args, settings, child, errorNumber)) {
         return std::string("cannot start ffmpeg: ") + std::strerror(errorNumber);

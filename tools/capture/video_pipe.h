@@ -36,7 +36,7 @@ std::vector<std::string> ffmpegCutArguments(const VideoSettings& settings, const
 
 struct VideoPipe {
     VideoSettings settings;
-    tools::ChildProcess ffmpeg;
+    tools::RunningChild ffmpeg;
     TemporaryFile temporary;
     std::string out;
     // What ffmpeg reports, read while it runs. It reports errors only, and some (a full disk while it finishes

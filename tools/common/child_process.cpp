@@ -61,7 +61,7 @@ std::string readAll(int fd) {
     return text;
 }
 
-bool startChild(const std::vector<std::string>& argv, const ChildSettings& settings, ChildProcess& child,
+bool startChild(const std::vector<std::string>& argv, const ChildSettings& settings, RunningChild& child,
                 int& errorNumber) {
     // A child that exits early must not kill us through a write to its closed input.
     std::signal(SIGPIPE, SIG_IGN);
@@ -162,7 +162,7 @@ bool isOnPath(const std::string& program) {
     }
 }
 
-int waitForChild(ChildProcess& child) {
+int waitForChild(RunningChild& child) {
     closeDescriptor(child.input);
     closeDescriptor(child.output);
     closeDescriptor(child.error);
@@ -175,7 +175,7 @@ int waitForChild(ChildProcess& child) {
     return -1;
 }
 
-std::optional<int> waitForChildStatus(ChildProcess& child, std::chrono::milliseconds timeout) {
+std::optional<int> waitForChildStatus(RunningChild& child, std::chrono::milliseconds timeout) {
     if (child.pid <= 0) return std::nullopt;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
@@ -191,9 +191,9 @@ std::optional<int> waitForChildStatus(ChildProcess& child, std::chrono::millisec
     }
 }
 
-ChildResult RunChild(const std::vector<std::string>& argv, const std::string& input) {
+ChildResult runChild(const std::vector<std::string>& argv, const std::string& input) {
     ChildResult result;
-    ChildProcess child;
+    RunningChild child;
     int errorNumber = 0;
     ChildSettings settings;
     settings.pipeInput = true;

@@ -1,5 +1,6 @@
 #pragma once
 // Child processes started from an argument vector, never through a shell; the program is looked up on PATH.
+// A RunningChild is only the handles; the tests' ChildProcess (tests/support) is a class built on these calls.
 #include <sys/types.h>
 
 #include <chrono>
@@ -12,7 +13,7 @@
 namespace orvanth::tools {
 
 // A running child and our ends of the pipes to it (-1 where a stream is inherited instead).
-struct ChildProcess {
+struct RunningChild {
     pid_t pid = -1;
     int input = -1;   // its standard input
     int output = -1;  // its standard output
@@ -38,18 +39,18 @@ struct ChildSettings {
 std::vector<std::string> changedEnvironment(const std::map<std::string, std::optional<std::string>>& changes);
 
 // Starts argv[0] with `argv`. On failure returns false and sets `errorNumber` (ENOENT: not found on PATH).
-bool startChild(const std::vector<std::string>& argv, const ChildSettings& settings, ChildProcess& child,
+bool startChild(const std::vector<std::string>& argv, const ChildSettings& settings, RunningChild& child,
                 int& errorNumber);
 
 // Whether `program` is an executable file in one of the folders of PATH.
 bool isOnPath(const std::string& program);
 
 // Closes our ends of its pipes and waits for it: its exit status, or 128 + the signal that ended it.
-int waitForChild(ChildProcess& child);
+int waitForChild(RunningChild& child);
 
 // Waits at most `timeout` for it to end, leaving the pipes alone: its wait status (read it with WIFEXITED and the
 // like), or nothing while it still runs or was already waited for.
-std::optional<int> waitForChildStatus(ChildProcess& child, std::chrono::milliseconds timeout);
+std::optional<int> waitForChildStatus(RunningChild& child, std::chrono::milliseconds timeout);
 
 // Writes everything, going on after interruptions; false when the reader has gone away.
 bool writeAll(int fd, const void* data, std::size_t size);
@@ -68,6 +69,6 @@ struct ChildResult {
 
 // Runs a program, feeds it `input` on its standard input and collects its standard output. Its standard error
 // passes through to ours.
-ChildResult RunChild(const std::vector<std::string>& argv, const std::string& input);
+ChildResult runChild(const std::vector<std::string>& argv, const std::string& input);
 
 }  // namespace orvanth::tools

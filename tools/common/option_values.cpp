@@ -19,6 +19,24 @@ std::optional<int> parseWhole(std::string_view text) {
     return value;
 }
 
+std::string rangeText(WholeRange range) { return std::to_string(range.low) + " to " + std::to_string(range.high); }
+
+std::string sizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+std::optional<PictureSize> readSizeOption(std::string_view text, std::string& error) {
+    const auto size = parseSize(text);
+    if (!size) {
+        error = "--size wants WIDTHxHEIGHT in pixels, such as " + sizeText(kDefaultWidth, kDefaultHeight) +
+                ", not " + quoted(text);
+        return std::nullopt;
+    }
+    if (!kSides.holds(size->width) || !kSides.holds(size->height)) {
+        error = "--size " + std::string(text) + " is out of range: each side must be " + rangeText(kSides) + " pixels";
+        return std::nullopt;
+    }
+    return size;
+}
+
 std::optional<PictureSize> parseSize(std::string_view text) {
     const std::size_t x = text.find('x');
     if (x == std::string_view::npos) return std::nullopt;

@@ -1,17 +1,28 @@
 #pragma once
-// Values of command-line options, read strictly: the whole text must be the value. Shared by the tools.
+// Values of command-line options, read strictly: the whole text must be the value, and the limits the tools share
+// (picture sides, the script's end) as named ranges that checks and messages both read. Shared by the tools.
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace orvanth::tools {
 
+// The whole numbers from `low` to `high`, both included, that an option may take. The checks and the messages
+// (and the usage texts) read the same bounds, so a limit is changed in one place.
+struct WholeRange {
+    long long low;
+    long long high;
+    constexpr bool holds(long long value) const { return value >= low && value <= high; }
+};
+
+// "LOW to HIGH", as messages and usage texts state a range.
+std::string rangeText(WholeRange range);
+
 // What the tools' time and size options share: the script's last key, the default picture and the sides allowed.
 inline constexpr double kScriptEnd = 290.0;
 inline constexpr int kDefaultWidth = 1280;
 inline constexpr int kDefaultHeight = 720;
-inline constexpr int kMinSide = 16;
-inline constexpr int kMaxSide = 8192;
+inline constexpr WholeRange kSides{16, 8192};
 
 // One word of a command line as an option: "--name=value" gives both, any other word only a name.
 struct OptionWord {
@@ -33,6 +44,12 @@ struct PictureSize {
 
 // WIDTHxHEIGHT, such as "1280x720"; the range is the caller's to check.
 std::optional<PictureSize> parseSize(std::string_view text);
+
+// The value of --size: WIDTHxHEIGHT with each side in kSides. Otherwise nothing, and `error` says why in one line.
+std::optional<PictureSize> readSizeOption(std::string_view text, std::string& error);
+
+// "WIDTHxHEIGHT", as the usage texts show a default size.
+std::string sizeText(int width, int height);
 
 // The text between single quotes, as error lines show what was given.
 std::string quoted(std::string_view text);

@@ -15,7 +15,7 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kPlotError = 3;
 
-int Usage() {
+int printUsage() {
     std::fprintf(stderr, "usage: orvanth-tracks T... | orvanth-tracks --plot FILE.png\n");
     return kUsageError;
 }
@@ -24,12 +24,12 @@ int Usage() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (args.empty()) return Usage();
+    if (args.empty()) return printUsage();
 
     if (args[0] == "--plot") {
-        if (args.size() != 2) return Usage();
+        if (args.size() != 2) return printUsage();
         std::string error;
-        if (!orvanth::tools::WritePlot(std::string(args[1]), error)) {
+        if (!orvanth::tools::writePlot(std::string(args[1]), error)) {
             std::fprintf(stderr, "orvanth-tracks: %s\n", error.c_str());
             return kPlotError;
         }
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
 
     std::vector<float> times;
     for (const std::string_view arg : args) {
-        const auto t = orvanth::tools::ParseTime(arg);
+        const auto t = orvanth::tools::parseTime(arg);
         if (!t) {
             std::fprintf(stderr, "orvanth-tracks: not a time in seconds: '%.*s'\n", static_cast<int>(arg.size()),
                          arg.data());
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         }
         times.push_back(*t);
     }
-    std::printf("%s\n", orvanth::tools::CsvHeader().c_str());
-    for (const float t : times) std::printf("%s\n", orvanth::tools::CsvRow(t).c_str());
+    std::printf("%s\n", orvanth::tools::csvHeader().c_str());
+    for (const float t : times) std::printf("%s\n", orvanth::tools::csvRow(t).c_str());
     return 0;
 }

@@ -10,7 +10,7 @@ namespace orvanth::tools {
 
 namespace {
 
-void AppendNumber(std::string& line, float value) {
+void appendNumber(std::string& line, float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
     line += text;
@@ -18,7 +18,7 @@ void AppendNumber(std::string& line, float value) {
 
 }  // namespace
 
-std::string CsvHeader() {
+std::string csvHeader() {
     static constexpr const char* kComponentNames[] = {"x", "y", "z", "w"};
     std::string line = "t";
     for (const ParameterTrack& track : kParameterTracks) {
@@ -32,20 +32,20 @@ std::string CsvHeader() {
     return line;
 }
 
-std::string CsvRow(float t) {
+std::string csvRow(float t) {
     std::string line;
-    AppendNumber(line, t);
+    appendNumber(line, t);
     for (const ParameterTrack& track : kParameterTracks) {
         const TrackValue value = EvaluateTrack(track, t);
         for (int k = 0; k < track.componentCount; ++k) {
             line += ',';
-            AppendNumber(line, value.values[k]);
+            appendNumber(line, value.values[k]);
         }
     }
     return line;
 }
 
-std::optional<float> ParseTime(std::string_view text) {
+std::optional<float> parseTime(std::string_view text) {
     float t = 0.0f;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, t);

@@ -7,11 +7,11 @@
 
 namespace orvanth::tools {
 
-std::string CsvHeader();             // "t,ro.x,ro.y,ro.z,ta.x,...", no line end
-std::string CsvRow(float t);         // the time, then every track evaluated at t, no line end
+std::string csvHeader();             // "t,ro.x,ro.y,ro.z,ta.x,...", no line end
+std::string csvRow(float t);         // the time, then every track evaluated at t, no line end
 
 // A time in seconds as written on the command line: a whole decimal number (plain or with an exponent) in single
 // precision range, infinities allowed. Nothing for anything else, NaN included.
-std::optional<float> ParseTime(std::string_view text);
+std::optional<float> parseTime(std::string_view text);
 
 }  // namespace orvanth::tools

@@ -23,7 +23,7 @@ constexpr const char* kComponentNames[] = {"x", "y", "z", "w"};
 
 const float* Row(const ParameterTrack& track, int row) { return track.keys + row * (track.componentCount + 1); }
 
-std::string Format(const char* format, double a, double b = 0.0) {
+std::string formatted(const char* format, double a, double b = 0.0) {
     char text[128];
     std::snprintf(text, sizeof text, format, a, b);
     return text;
@@ -46,7 +46,7 @@ std::pair<double, double> PanelRange(const ParameterTrack& track, const std::vec
 
 }  // namespace
 
-std::vector<float> PlotTimes() {
+std::vector<float> plotTimes() {
     std::vector<float> times;
     for (int i = 0; i <= static_cast<int>(kPlotEnd) * kSamplesPerSecond; ++i) {
         times.push_back(static_cast<float>(i) / static_cast<float>(kSamplesPerSecond));
@@ -62,7 +62,7 @@ std::vector<float> PlotTimes() {
     return times;
 }
 
-std::vector<float> CameraCutTimes() {
+std::vector<float> plotCutTimes() {
     const ParameterTrack& ro = kParameterTracks[0];
     std::vector<float> cuts;
     for (int row = 0; row + 1 < ro.keyCount; ++row) {
@@ -74,16 +74,16 @@ std::vector<float> CameraCutTimes() {
     return cuts;
 }
 
-std::string PlotProgram() {
-    const std::vector<float> times = PlotTimes();
+std::string plotProgram() {
+    const std::vector<float> times = plotTimes();
     std::string program =
         "set terminal pngcairo noenhanced size 1500,1750 font 'DejaVu Sans,8'\n"
         "set output\n"
         "set datafile separator ','\n"
         "set datafile columnheaders\n"
         "$tracks << EOD\n";
-    program += CsvHeader() + "\n";
-    for (const float t : times) program += CsvRow(t) + "\n";
+    program += csvHeader() + "\n";
+    for (const float t : times) program += csvRow(t) + "\n";
     program +=
         "EOD\n"
         "set multiplot layout 7,3 title 'Orvanth I: the 21 parameter tracks over 0 to 290 s (grey lines: camera cuts)'"
@@ -95,15 +95,15 @@ std::string PlotProgram() {
         "set grid xtics lc rgb '#eeeeee'\n"
         "set key outside top right horizontal samplen 1.5 font ',7'\n"
         "set lmargin 6\nset rmargin 1\nset tmargin 2\nset bmargin 1.5\n";
-    for (const float cut : CameraCutTimes()) {
-        program += Format("set arrow from first %.9g, graph 0 to first %.9g, graph 1 nohead back lc rgb '#b0b0b0' dt 2\n",
+    for (const float cut : plotCutTimes()) {
+        program += formatted("set arrow from first %.9g, graph 0 to first %.9g, graph 1 nohead back lc rgb '#b0b0b0' dt 2\n",
                           cut, cut);
     }
     int column = 2;  // column 1 holds the time
     for (int i = 0; i < kTrackCount; ++i) {
         const ParameterTrack& track = kParameterTracks[i];
         const auto [low, high] = PanelRange(track, times);
-        program += Format("set yrange [%.9g:%.9g]\n", low, high);
+        program += formatted("set yrange [%.9g:%.9g]\n", low, high);
         program += "set label 1 '" + std::to_string(i) + "  " + track.name +
                    "' at graph 0, graph 1 offset 0,0.8 left font ',9'\n";
         program += "plot ";
@@ -118,8 +118,8 @@ std::string PlotProgram() {
     return program;
 }
 
-bool WritePlot(const std::string& path, std::string& error) {
-    const ChildResult gnuplot = RunChild({"gnuplot"}, PlotProgram());
+bool writePlot(const std::string& path, std::string& error) {
+    const ChildResult gnuplot = runChild({"gnuplot"}, plotProgram());
     if (!gnuplot.started) {
         error = "cannot start gnuplot (" + gnuplot.startError + "); it comes with the gnuplot-nox package";
         return false;

@@ -8,15 +8,15 @@
 namespace orvanth::tools {
 
 // The sample times of the plot: every 1/20 s from 0 to 290 s, plus every key time in that span, in order.
-std::vector<float> PlotTimes();
+std::vector<float> plotTimes();
 
 // Times at which the camera cuts: the first row of each step pair of `ro` whose values change.
-std::vector<float> CameraCutTimes();
+std::vector<float> plotCutTimes();
 
 // The complete gnuplot program, the CSV included as a data block.
-std::string PlotProgram();
+std::string plotProgram();
 
 // Runs gnuplot and writes the PNG to `path`. On failure returns false with one line in `error`.
-bool WritePlot(const std::string& path, std::string& error);
+bool writePlot(const std::string& path, std::string& error);
 
 }  // namespace orvanth::tools

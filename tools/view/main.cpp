@@ -107,7 +107,7 @@ private:
     std::optional<ShaderFolder> folder_;  // with --shaders
     LiveShaders shaders_{table_.labels};
     Texture2D strip_;
-    ViewFrame frame_;
+    ViewFrame frame_{{}, {}, strip_};
     SoundtrackPlayer sound_;
     std::vector<double> cuts_ = cutLandingTimes(cameraCutTimes());
     std::optional<Playhead> playhead_;
@@ -130,7 +130,6 @@ bool Viewer::startUp(int& status) {
         !problem.empty()) {
         std::fprintf(stderr, "orvanth-view: %s: the greetings stay blank (--strip FILE)\n", problem.c_str());
     }
-    frame_.image = &strip_;
 
     std::array<std::string, kTextCount> texts;
     if (!options_.shaderDir.empty()) {
@@ -217,7 +216,7 @@ void Viewer::handleKey(const SDL_Keysym& key) {
 
 void Viewer::saveStill() {
     const std::string name = stillName(shownTime_);
-    const PixelsRGBA8 pixels = drawStill(frame_.passes, &strip_, windowWidth_, windowHeight_, shownTime_);
+    const PixelsRGBA8 pixels = drawStill(frame_.passes, strip_, windowWidth_, windowHeight_, shownTime_);
     std::string error;
     if (capture::writePng(name, pixels, error)) {
         say("saved " + name);

@@ -7,18 +7,12 @@ namespace orvanth::view {
 
 namespace {
 
-FrameInputs inputsFor(const RenderPasses& passes, const Texture* image, const OffscreenTarget& picture) {
-    FrameInputs inputs;
-    inputs.passes = passes;
-    inputs.width = picture.width;
-    inputs.height = picture.height;
-    inputs.image = image;
-    inputs.samplerUnits = {0, 1};
-    inputs.compositeTarget = picture.framebuffer;
-    return inputs;
+// The frame at the picture's size, its composite drawn into the picture.
+FrameInputs inputsFor(const RenderPasses& passes, const Texture& image, const OffscreenTarget& picture) {
+    return frameInputs(passes, image, picture.width, picture.height, picture.framebuffer);
 }
 
-void drawInto(const RenderPasses& passes, const Texture* image, const OffscreenTarget& picture, double t,
+void drawInto(const RenderPasses& passes, const Texture& image, const OffscreenTarget& picture, double t,
               int fromPass) {
     const FrameInputs inputs = inputsFor(passes, image, picture);
     // Every pass sees what the demo shows at the millisecond tick at or before t, as a capture at t does.
@@ -56,7 +50,7 @@ void ViewFrame::present(int windowWidth, int windowHeight) const {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-PixelsRGBA8 drawStill(const RenderPasses& programs, const Texture* image, int width, int height, double t) {
+PixelsRGBA8 drawStill(const RenderPasses& programs, const Texture& image, int width, int height, double t) {
     ViewFrame still{programs, OffscreenTarget{}, image};
     for (RenderPass& pass : still.passes) pass.framebuffer = pass.colourTexture = 0;  // the viewer's stay its own
     still.resize(width, height);

@@ -1,6 +1,7 @@
 #pragma once
 // Drawing the viewer's frames: the demo's four passes at the render size into an offscreen picture, scaled up to
 // the window with a nearest-pixel blit, so each rendered pixel shows as a block of scale x scale window pixels.
+#include <functional>
 #include <string>
 
 #include "render/frame.h"
@@ -13,7 +14,7 @@ namespace orvanth::view {
 struct ViewFrame {
     RenderPasses passes;      // the programs, and targets at the render size
     OffscreenTarget picture;  // the finished picture at the render size
-    const Texture* image = nullptr;
+    std::reference_wrapper<const Texture> image;  // the strip the scene pass reads
 
     // New targets at width x height for every pass and the picture; the programs stay.
     void resize(int width, int height);
@@ -31,6 +32,6 @@ struct ViewFrame {
 };
 
 // The frame at t drawn apart from the window, with the same programs at width x height, read back.
-PixelsRGBA8 drawStill(const RenderPasses& programs, const Texture* image, int width, int height, double t);
+PixelsRGBA8 drawStill(const RenderPasses& programs, const Texture& image, int width, int height, double t);
 
 }  // namespace orvanth::view

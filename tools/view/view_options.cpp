@@ -11,30 +11,37 @@ namespace {
 
 using tools::quoted;
 
-const char* const kUsage =
-    "usage: orvanth-view [options]\n"
-    "A window that plays the demo with a timeline, for working on it.\n"
-    "  --at T              start at demo time T seconds, 0 to 290 (default 0)\n"
-    "  --paused            start paused\n"
-    "  --size WxH          window size, 16 to 8192 a side (default 1280x720)\n"
-    "  --scale N           render the passes at 1/N of the window size, N = 1, 2, 4 or 8 (default 1)\n"
-    "  --shaders DIR       read the shader files from DIR instead of the built-in copies, and rebuild\n"
-    "                      the programs that use a file when it changes\n"
-    "  --strip FILE        the greetings strip (default: \"Texture_ShoutOut_Orvanth demo.png\" here)\n"
-    "  --soundtrack FILE   the soundtrack (default: soundtrack.wav here)\n"
-    "keys:\n"
-    "  Space               pause / play\n"
-    "  Left / Right        back / on 1 s (with Shift: 10 s)\n"
-    "  Page Up / Page Down previous / next camera cut\n"
-    "  Home                back to 0\n"
-    "  + / -               render finer / coarser (scale 1/N)\n"
-    "  S                   save the frame at full window size as a PNG here\n"
-    "  Escape              quit\n"
-    "exit status: 0 done, 1 no usable GL, 2 bad command line\n";
+// The limits in the text are the ones the checks read.
+std::string makeUsage() {
+    return "usage: orvanth-view [options]\n"
+           "A window that plays the demo with a timeline, for working on it.\n"
+           "  --at T              start at demo time T seconds, 0 to 290 (default 0)\n"
+           "  --paused            start paused\n"
+           "  --size WxH          window size, " +
+           tools::rangeText(tools::kSides) + " a side (default " + tools::sizeText(kDefaultWidth, kDefaultHeight) +
+           ")\n"
+           "  --scale N           render the passes at 1/N of the window size, N = 1, 2, 4 or 8 (default 1)\n"
+           "  --shaders DIR       read the shader files from DIR instead of the built-in copies, and rebuild\n"
+           "                      the programs that use a file when it changes\n"
+           "  --strip FILE        the greetings strip (default: \"Texture_ShoutOut_Orvanth demo.png\" here)\n"
+           "  --soundtrack FILE   the soundtrack (default: soundtrack.wav here)\n"
+           "keys:\n"
+           "  Space               pause / play\n"
+           "  Left / Right        back / on 1 s (with Shift: 10 s)\n"
+           "  Page Up / Page Down previous / next camera cut\n"
+           "  Home                back to 0\n"
+           "  + / -               render finer / coarser (scale 1/N)\n"
+           "  S                   save the frame at full window size as a PNG here\n"
+           "  Escape              quit\n"
+           "exit status: 0 done, 1 no usable GL, 2 bad command line\n";
+}
 
 }  // namespace
 
-const char* usageText() { return kUsage; }
+const char* usageText() {
+    static const std::string usage = makeUsage();
+    return usage.c_str();
+}
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
     ParsedCommandLine parsed;
@@ -74,12 +81,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
             }
             options.at = *at;
         } else if (name == "--size") {
-            const auto size = tools::parseSize(text);
-            if (!size) return fail("--size wants WIDTHxHEIGHT in pixels, such as 1280x720, not " + quoted(text));
-            if (size->width < kMinSide || size->width > kMaxSide || size->height < kMinSide ||
-                size->height > kMaxSide) {
-                return fail("--size " + std::string(text) + " is out of range: each side must be 16 to 8192 pixels");
-            }
+            std::string error;
+            const auto size = tools::readSizeOption(text, error);
+            if (!size) return fail(error);
             options.width = size->width;
             options.height = size->height;
         } else if (name == "--scale") {

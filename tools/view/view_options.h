@@ -11,8 +11,6 @@ namespace orvanth::view {
 
 using tools::kDefaultHeight;
 using tools::kDefaultWidth;
-using tools::kMaxSide;
-using tools::kMinSide;
 using tools::kScriptEnd;
 inline constexpr int kFinestScale = 1;
 inline constexpr int kCoarsestScale = 8;
