@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/encoded_image.h"
 #include "tests/fixtures/oversized_images.h"
 #include "tests/unit/mci_test_support.h"
 
@@ -30,17 +31,13 @@ void writeImage(const fs::path& folder, FREE_IMAGE_FORMAT format, FREE_IMAGE_TYP
         BYTE* line = FreeImage_GetScanLine(image, static_cast<int>(y));
         for (unsigned i = 0; i < FreeImage_GetLine(image); ++i) line[i] = static_cast<BYTE>(i * 17 + y * 31);
     }
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    if (FreeImage_SaveToMemory(format, image, memory, 0)) {
-        BYTE* data = nullptr;
-        DWORD size = 0;
-        FreeImage_AcquireMemory(memory, &data, &size);
-        writeBytes(folder / name, std::vector<std::uint8_t>(data, data + size));
-    } else {
-        std::fprintf(stderr, "make_seeds: the library did not write %s\n", name);
-    }
-    FreeImage_CloseMemory(memory);
+    const std::vector<std::uint8_t> bytes = fixtures::encodedImage(image, format);
     FreeImage_Unload(image);
+    if (bytes.empty()) {
+        std::fprintf(stderr, "make_seeds: the library did not write %s\n", name);
+        return;
+    }
+    writeBytes(folder / name, bytes);
 }
 
 void stripSeeds(const fs::path& folder) {

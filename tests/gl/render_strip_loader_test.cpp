@@ -14,6 +14,7 @@
 #include "render/render_pass.h"
 #include "render/strip_loader.h"
 #include "render/texture.h"
+#include "tests/fixtures/encoded_image.h"
 #include "tests/fixtures/oversized_images.h"
 #include "tests/gl/render_test_helpers.h"
 #include "tests/support/gl_context.h"
@@ -273,13 +274,7 @@ std::vector<BYTE> noisePng() {
             line[i] = static_cast<BYTE>(state >> 24);
         }
     }
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    FreeImage_SaveToMemory(FIF_PNG, image, memory, 0);
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    FreeImage_AcquireMemory(memory, &data, &size);
-    std::vector<BYTE> bytes(data, data + size);
-    FreeImage_CloseMemory(memory);
+    std::vector<BYTE> bytes = fixtures::encodedImage(image, FIF_PNG);
     FreeImage_Unload(image);
     return bytes;
 }
@@ -336,13 +331,7 @@ std::vector<BYTE> greyRowPng(int width) {
     for (int i = 0; i < 256; ++i) palette[i].rgbRed = palette[i].rgbGreen = palette[i].rgbBlue = static_cast<BYTE>(i);
     BYTE* line = FreeImage_GetScanLine(image, 0);
     for (int x = 0; x < width; ++x) line[x] = static_cast<BYTE>(x);
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    FreeImage_SaveToMemory(FIF_PNG, image, memory, 0);
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    FreeImage_AcquireMemory(memory, &data, &size);
-    std::vector<BYTE> bytes(data, data + size);
-    FreeImage_CloseMemory(memory);
+    std::vector<BYTE> bytes = fixtures::encodedImage(image, FIF_PNG);
     FreeImage_Unload(image);
     return bytes;
 }

@@ -7,6 +7,7 @@
 
 #include "render/strip_loader.h"
 #include "render/strip_size_bound.h"
+#include "tests/fixtures/encoded_image.h"
 #include "tests/fixtures/oversized_images.h"
 
 namespace orvanth {
@@ -143,14 +144,9 @@ TEST(StripDecode, AFileWithinTheSidesButPastTheMemoryBoundIsRefused) {
 TEST(StripDecode, DecodesAGifWithinTheBound) {
     FIBITMAP* image = FreeImage_Allocate(7, 3, 8);
     ASSERT_NE(image, nullptr);
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    ASSERT_TRUE(FreeImage_SaveToMemory(FIF_GIF, image, memory, 0));
+    const std::vector<std::uint8_t> bytes = fixtures::encodedImage(image, FIF_GIF);
     FreeImage_Unload(image);
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    FreeImage_AcquireMemory(memory, &data, &size);
-    const std::vector<std::uint8_t> bytes(data, data + size);
-    FreeImage_CloseMemory(memory);
+    ASSERT_FALSE(bytes.empty());
 
     const DecodedStrip strip = decodeStrip(bytes, kShoutOutStripFile, kSide);
     ASSERT_EQ(strip.outcome, StripLoad::Loaded);
