@@ -31,7 +31,7 @@ void writeImage(const fs::path& folder, FREE_IMAGE_FORMAT format, FREE_IMAGE_TYP
         BYTE* line = FreeImage_GetScanLine(image, static_cast<int>(y));
         for (unsigned i = 0; i < FreeImage_GetLine(image); ++i) line[i] = static_cast<BYTE>(i * 17 + y * 31);
     }
-    const std::vector<std::uint8_t> bytes = fixtures::encodedImage(image, format);
+    const std::vector<std::uint8_t> bytes = orvanth::fixtures::encodedImage(image, format);
     FreeImage_Unload(image);
     if (bytes.empty()) {
         std::fprintf(stderr, "make_seeds: the library did not write %s\n", name);
