@@ -49,7 +49,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
     options.strip = kShoutOutStripFile;
     options.soundtrack = "soundtrack.wav";
     for (std::size_t i = 0; i < args.size(); ++i) {
-        auto [name, value] = tools::splitOption(args[i]);
+        // Named apart (not a structured binding) so that the lambdas below can capture them with every compiler.
+        const tools::OptionWord word = tools::splitOption(args[i]);
+        const std::string_view name = word.name;
+        std::optional<std::string_view> value = word.value;
         const auto fail = [&](std::string line) {
             parsed.error = std::move(line);
             return parsed;
