@@ -7,8 +7,9 @@ uniform vec2 uTDOutputInfo;
 uniform sampler2D sTD2DInputs[1];
 uniform sampler2D iChannel0_samp;
 uniform float timerCHOP;
-// The scene's clock; the initialiser runs in every invocation, so every read sees timerCHOP.
-float iGlobalTime = timerCHOP;
+// The scene's clock, set from timerCHOP by prepareSceneFrame() before anything reads it (a global initialised
+// from a uniform is not constant, which GLSL ES refuses).
+float iGlobalTime;
 
 // Parameters, in track order; orvanth_rot_all, orvanth_rgb and prim_2_mix are declared but not read.
 uniform vec3 ro;

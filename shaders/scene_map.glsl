@@ -37,6 +37,7 @@ SceneFrame frame;
 // Fills `frame`; the scene pass's main calls it once, before anything evaluates map().
 void prepareSceneFrame()
 {
+    iGlobalTime = timerCHOP;
     frame.pairCentre = prim_2_pos_scale.xyz;
     frame.pairTurnXZ = turnOf(prim_2_rot.x*PI);
     frame.pairTurnXY = turnOf(prim_2_rot.y*PI);

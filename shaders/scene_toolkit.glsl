@@ -8,7 +8,7 @@ float pulse(float time, float freq, float scale)
 }
 
 #define PI 3.14159265
-#define TAU (2*PI)
+#define TAU (2.0*PI)
 #define PHI (sqrt(5.0)*0.5 + 0.5)
 #define saturate(x) clamp(x, 0.0, 1.0)
 
@@ -40,12 +40,12 @@ const vec3 GDFVectors[19] = vec3[](
     normalize(vec3(1, -1, 1)),
     normalize(vec3(1, 1, -1)),
 
-    normalize(vec3(0, 1, PHI+1)),
-    normalize(vec3(0, -1, PHI+1)),
-    normalize(vec3(PHI+1, 0, 1)),
-    normalize(vec3(-PHI-1, 0, 1)),
-    normalize(vec3(1, PHI+1, 0)),
-    normalize(vec3(-1, PHI+1, 0)),
+    normalize(vec3(0, 1, PHI+1.0)),
+    normalize(vec3(0, -1, PHI+1.0)),
+    normalize(vec3(PHI+1.0, 0, 1)),
+    normalize(vec3(-PHI-1.0, 0, 1)),
+    normalize(vec3(1, PHI+1.0, 0)),
+    normalize(vec3(-1, PHI+1.0, 0)),
 
     normalize(vec3(0, PHI, 1)),
     normalize(vec3(0, -PHI, 1)),
@@ -58,16 +58,16 @@ const vec3 GDFVectors[19] = vec3[](
 // Rounded solid: the e-norm of the distances to the slabs of directions begin..end.
 float fGDF(vec3 p, float r, float e, int begin, int end)
 {
-    float d = 0;
+    float d = 0.0;
     for (int i = begin; i <= end; ++i)
         d += pow(abs(dot(p, GDFVectors[i])), e);
-    return pow(d, 1/e) - r;
+    return pow(d, 1.0/e) - r;
 }
 
 // Sharp solid: the intersection of the slabs |dot(p, v)| <= r over directions begin..end.
 float fGDF(vec3 p, float r, int begin, int end)
 {
-    float d = 0;
+    float d = 0.0;
     for (int i = begin; i <= end; ++i)
         d = max(d, abs(dot(p, GDFVectors[i])));
     return d - r;
@@ -88,8 +88,8 @@ float fTruncatedIcosahedron(vec3 p, float r) { return fGDF(p, r, 3, 18); }
 // mix(f1, f2, t) in cycle 0, mix(f2, f3, t) in cycle 1, 0 in any other cycle.
 float epicInterpolation(float f1, float f2, float f3, float f4, float placeInCycle, float currentCycle)
 {
-    return mix(f1, f2, placeInCycle) * (1 - abs(sign(currentCycle)))
-         + mix(f2, f3, placeInCycle) * (1 - abs(sign(currentCycle - 1)));
+    return mix(f1, f2, placeInCycle) * (1.0 - abs(sign(currentCycle)))
+         + mix(f2, f3, placeInCycle) * (1.0 - abs(sign(currentCycle - 1.0)));
 }
 
 // The cosine and sine of angle a, for a turn applied many times with the same angle.
@@ -120,8 +120,8 @@ struct PolarFold
 
 PolarFold polarFold(float repetitions)
 {
-    float angle = 2*PI/repetitions;
-    return PolarFold(angle, angle/2., repetitions/2);
+    float angle = 2.0*PI/repetitions;
+    return PolarFold(angle, angle/2., repetitions/2.0);
 }
 
 // Folds the pair into one of the fold's angular sectors; sector 0 is centred on the positive first axis.
@@ -168,7 +168,7 @@ vec2 pModMirror2(inout vec2 p, MirrorCells cells)
 {
     vec2 c = floor((p + cells.halfSize)/cells.size);
     p = mod(p + cells.halfSize, cells.size) - cells.halfSize;
-    p *= mod(c, vec2(2))*2 - vec2(1);
+    p *= mod(c, vec2(2))*2.0 - vec2(1);
     p = mix(p, vec2(0), cells.empty);
     return mix(c, vec2(0), cells.empty);
 }
@@ -184,7 +184,7 @@ float fOpUnionStairs(float a, float b, float r, float n)
 {
     float s = r/n;
     float u = b - r;
-    return min(min(a, b), 0.5 * (u + a + abs((mod(u - a + s, 2 * s)) - s)));
+    return min(min(a, b), 0.5 * (u + a + abs((mod(u - a + s, 2.0 * s)) - s)));
 }
 
 float fOpIntersectionStairs(float a, float b, float r, float n)
@@ -293,6 +293,6 @@ float fbm(vec3 p)
 
 float cellNoise(vec3 p, vec3 gridDiv)
 {
-    p *= 2*gridDiv - 1;
+    p *= 2.0*gridDiv - 1.0;
     return random(vec2(floor(p.x)*floor(p.y), floor(p.y)*floor(p.z)));
 }
