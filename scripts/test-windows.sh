@@ -212,14 +212,18 @@ stop_demo() {
 press_escape() { xdotool windowfocus --sync "$window_id" key Escape 2>/dev/null; }
 
 # The demo's own output, without Wine's trace lines.
-untraced_tail() { grep -v -E '^[0-9.]+:[0-9a-f]+:[0-9a-f]+:(trace|warn|fixme):' "$demo_log" | tail -n 3; }
-# After a failed check: where the demo's log is, and its lines that tell how the run went and ended: the names of
-# its threads, faults, the exit() of the C runtime, Wine's own error lines and the last lines that are not trace.
+untraced_tail() { grep -v -E '^[0-9.]+:[0-9a-f]+:[0-9a-f]+:(trace|warn|fixme):' "$demo_log" | tail -n 3 || true; }
+# After a failed check: where the demo's log is, and the lines of the demo's process that tell how the run went and
+# ended: the names of its threads, faults, the exit() of the C runtime and Wine's error lines; then the last lines
+# that are not Wine's trace.
 show_demo_log() {
   [ -n "$demo_log" ] && [ -f "$demo_log" ] || return 0
+  local pid
+  pid=$(grep -m 1 -E ':trace:loaddll:build_module Loaded L".*orvanth\.exe" at ' "$demo_log" | cut -d: -f2 || true)
   echo "       the demo's log, kept: $demo_log"
-  grep -E ':threadname:|:msvcrt:exit \(|:seh:[a-z_]+ code=[cC][0-9a-fA-F]{7} |returning to user mode|:err:|^wine: ' \
-    "$demo_log" | tail -n 20 | sed 's/^/         /'
+  grep -E "^wine: |^[0-9.]+:${pid:-[0-9a-f]+}:" "$demo_log" |
+    grep -E ':threadname:|:msvcrt:exit \(|:seh:[a-z_]+ code=[cC][0-9a-fA-F]{7} |returning to user mode|:err:|^wine: ' |
+    tail -n 20 | sed 's/^/         /' || true
   echo "       its last lines that are not Wine's trace:"
   untraced_tail | sed 's/^/         /'
 }
