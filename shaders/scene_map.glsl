@@ -267,3 +267,15 @@ float mapSculptureAndStairs(vec3 p, out float material, out bool othersFar)
     othersFar = min(min(ringBound(p), floorBound(p)), pairBound(p)) >= d;
     return d;
 }
+
+// map() itself, telling also which of the forms above would have vouched for its result at p.
+float mapTellingForms(vec3 p, out float material, out bool sculptureFar, out bool othersFar)
+{
+    float d = sculptureNearest(p, material);
+    stairsAgainst(p, d, material);
+    othersFar = min(min(ringBound(p), floorBound(p)), pairBound(p)) >= d;
+    ringAndFloorAgainst(p, d, material);
+    sculptureFar = sculptureBound(p) > d;
+    pairAgainst(p, d, material);
+    return d;
+}

@@ -100,15 +100,17 @@ void marchSculptureAndStairs(vec3 ro, vec3 rd, inout March march)
     }
 }
 
-// With every component; until the sculpture falls behind what is nearest, where `untilPast` holds.
-void marchWithEverything(vec3 ro, vec3 rd, inout March march, bool untilPast)
+// With every component: where `untilReduced` holds, only until one of the reduced forms would have vouched for
+// the step just taken.
+void marchWithEverything(vec3 ro, vec3 rd, inout March march, bool untilReduced)
 {
     for (; march.going && march.steps < 100; ) {
-        vec3 p = ro + rd*march.t;
         float material;
-        float h = map(p, material);
+        bool sculptureFar;
+        bool othersFar;
+        float h = mapTellingForms(ro + rd*march.t, material, sculptureFar, othersFar);
         take(march, h, material);
-        if (untilPast && sculptureBound(p) > h) break;
+        if (untilReduced && (sculptureFar || othersFar)) break;
     }
 }
 
@@ -117,9 +119,9 @@ float intersect(vec3 ro, vec3 rd, out vec3 normal, out float material)
 {
     March march = March(0.0, 1.0, 0.0, 0, true);
     marchWithoutSculpture(ro, rd, march);
-    marchSculptureAndStairs(ro, rd, march);
     marchWithEverything(ro, rd, march, true);
-    // Past the sculpture, once more without it.
+    marchSculptureAndStairs(ro, rd, march);
+    // Past the sculpture, once more without it; what is left, with everything.
     marchWithoutSculpture(ro, rd, march);
     marchWithEverything(ro, rd, march, false);
     material = march.material;
