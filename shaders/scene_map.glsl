@@ -243,10 +243,10 @@ float floorBound(vec3 p)
     return p.y + 6.0 - kBoundMargin;
 }
 
-// map() without the sculpture, started from the sculpture's bound instead of its value. Where `sculptureFar`
-// comes out true, something was strictly nearer than the bound, so the sculpture could not have been nearest and
-// the result is map()'s, bit for bit; elsewhere the result means nothing.
-float mapWithoutSculpture(vec3 p, out float material, out bool sculptureFar)
+// The stair block, the scenery ring and the floor, started from the sculpture's bound instead of its value. Where
+// `sculptureFar` comes out true, something was strictly nearer than the bound, so the sculpture could not have been
+// nearest and the running distance and material are map()'s before the faceted pair's tests.
+float nearestButSculpture(vec3 p, out float material, out bool sculptureFar)
 {
     float bound = sculptureBound(p);
     float d = bound;
@@ -254,7 +254,25 @@ float mapWithoutSculpture(vec3 p, out float material, out bool sculptureFar)
     stairsAgainst(p, d, material);
     ringAndFloorAgainst(p, d, material);
     sculptureFar = d < bound;
+    return d;
+}
+
+// map() without the sculpture: where `sculptureFar` comes out true, the result is map()'s, bit for bit; elsewhere it
+// means nothing. `pairFar` tells whether the form below would have vouched too.
+float mapWithoutSculpture(vec3 p, out float material, out bool sculptureFar, out bool pairFar)
+{
+    float d = nearestButSculpture(p, material, sculptureFar);
+    pairFar = sculptureFar && pairBound(p) >= d;
     pairAgainst(p, d, material);
+    return d;
+}
+
+// map() without the sculpture and the faceted pair: where `othersFar` comes out true, the sculpture could not have
+// been nearest and the pair's bound says neither of its tests fires, so the result is map()'s, bit for bit.
+float mapWithoutSculptureOrPair(vec3 p, out float material, out bool othersFar)
+{
+    float d = nearestButSculpture(p, material, othersFar);
+    othersFar = othersFar && pairBound(p) >= d;
     return d;
 }
 
@@ -265,17 +283,5 @@ float mapSculptureAndStairs(vec3 p, out float material, out bool othersFar)
     float d = sculptureNearest(p, material);
     stairsAgainst(p, d, material);
     othersFar = min(min(ringBound(p), floorBound(p)), pairBound(p)) >= d;
-    return d;
-}
-
-// map() itself, telling also which of the forms above would have vouched for its result at p.
-float mapTellingForms(vec3 p, out float material, out bool sculptureFar, out bool othersFar)
-{
-    float d = sculptureNearest(p, material);
-    stairsAgainst(p, d, material);
-    othersFar = min(min(ringBound(p), floorBound(p)), pairBound(p)) >= d;
-    ringAndFloorAgainst(p, d, material);
-    sculptureFar = sculptureBound(p) > d;
-    pairAgainst(p, d, material);
     return d;
 }

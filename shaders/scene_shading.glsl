@@ -14,8 +14,9 @@ bool shadowStep(float h, float k, float maxt, inout float res, inout float s)
 
 // Light factor from 0 (full shadow) to 1 along the ray o + l*s, s from mint to maxt, penumbra sharpness k. Where
 // `lit` is false the factor would multiply black, so the ray is not marched and the factor is 1.
-// The GL leaves a loop only once no pixel of a group goes on, so the ray is marched without the sculpture for as
-// long as its bound says it cannot be nearest, then with every component.
+// The GL leaves a loop only once no pixel of a group goes on, so the ray is marched in loops that each use one form
+// of map() (see intersect() below): without the sculpture and the faceted pair, with the sculpture and the stair
+// block alone, then with everything.
 float softshadow(vec3 o, vec3 l, float mint, float maxt, float k, bool lit)
 {
     float res = 1.0;
@@ -24,9 +25,16 @@ float softshadow(vec3 o, vec3 l, float mint, float maxt, float k, bool lit)
     bool going = lit;
     for (; going && steps < 40; ++steps) {
         float material;
-        bool sculptureFar;
-        float h = mapWithoutSculpture(o + l*s, material, sculptureFar);
-        if (!sculptureFar) break;
+        bool othersFar;
+        float h = mapWithoutSculptureOrPair(o + l*s, material, othersFar);
+        if (!othersFar) break;
+        going = shadowStep(h, k, maxt, res, s);
+    }
+    for (; going && steps < 40; ++steps) {
+        float material;
+        bool othersFar;
+        float h = mapSculptureAndStairs(o + l*s, material, othersFar);
+        if (!othersFar) break;
         going = shadowStep(h, k, maxt, res, s);
     }
     for (; going && steps < 40; ++steps) going = shadowStep(map(o + l*s), k, maxt, res, s);
@@ -76,15 +84,30 @@ void take(inout March march, float h, float material)
 // map(). A step whose form cannot vouch for its result is not taken there; the next loop takes it with a fuller
 // form. Each form gives map()'s distance and material bit for bit wherever it vouches for them.
 
-// Without the sculpture, while its bound says it cannot be nearest.
-void marchWithoutSculpture(vec3 ro, vec3 rd, inout March march)
+// Without the sculpture and the faceted pair, while their bounds say they cannot be nearest.
+void marchWithoutSculptureOrPair(vec3 ro, vec3 rd, inout March march)
+{
+    for (; march.going && march.steps < 100; ) {
+        float material;
+        bool othersFar;
+        float h = mapWithoutSculptureOrPair(ro + rd*march.t, material, othersFar);
+        if (!othersFar) break;
+        take(march, h, material);
+    }
+}
+
+// Without the sculpture, while its bound says it cannot be nearest; where `untilPairFar` holds, only until the
+// form without the faceted pair would have vouched for the step just taken.
+void marchWithoutSculpture(vec3 ro, vec3 rd, inout March march, bool untilPairFar)
 {
     for (; march.going && march.steps < 100; ) {
         float material;
         bool sculptureFar;
-        float h = mapWithoutSculpture(ro + rd*march.t, material, sculptureFar);
+        bool pairFar;
+        float h = mapWithoutSculpture(ro + rd*march.t, material, sculptureFar, pairFar);
         if (!sculptureFar) break;
         take(march, h, material);
+        if (untilPairFar && pairFar) break;
     }
 }
 
@@ -100,17 +123,19 @@ void marchSculptureAndStairs(vec3 ro, vec3 rd, inout March march)
     }
 }
 
-// With every component: where `untilReduced` holds, only until one of the reduced forms would have vouched for
-// the step just taken.
+// With every component: where `untilReduced` holds, only until the components' bounds at the next point say that one
+// of the reduced forms could vouch there, taking the last distance as a guess of the next. The bounds are taken at
+// the next point, not at the one just measured: next to map()'s own work at the same point they would change how
+// the GL compiles it, and with it the last bit.
 void marchWithEverything(vec3 ro, vec3 rd, inout March march, bool untilReduced)
 {
     for (; march.going && march.steps < 100; ) {
         float material;
-        bool sculptureFar;
-        bool othersFar;
-        float h = mapTellingForms(ro + rd*march.t, material, sculptureFar, othersFar);
+        float h = map(ro + rd*march.t, material);
         take(march, h, material);
-        if (untilReduced && (sculptureFar || othersFar)) break;
+        vec3 next = ro + rd*march.t;
+        if (untilReduced && (sculptureBound(next) > h || min(min(ringBound(next), floorBound(next)), pairBound(next)) >= h))
+            break;
     }
 }
 
@@ -118,11 +143,13 @@ void marchWithEverything(vec3 ro, vec3 rd, inout March march, bool untilReduced)
 float intersect(vec3 ro, vec3 rd, out vec3 normal, out float material)
 {
     March march = March(0.0, 1.0, 0.0, 0, true);
-    marchWithoutSculpture(ro, rd, march);
+    // Past the faceted pair, without it.
+    marchWithoutSculpture(ro, rd, march, true);
+    marchWithoutSculptureOrPair(ro, rd, march);
     marchWithEverything(ro, rd, march, true);
     marchSculptureAndStairs(ro, rd, march);
-    // Past the sculpture, once more without it; what is left, with everything.
-    marchWithoutSculpture(ro, rd, march);
+    // Past the sculpture, or near the faceted pair, without the sculpture; what is left, with everything.
+    marchWithoutSculpture(ro, rd, march, false);
     marchWithEverything(ro, rd, march, false);
     material = march.material;
     normal = fNormal(ro + rd*march.t, march.h);

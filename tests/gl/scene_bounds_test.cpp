@@ -119,31 +119,35 @@ TEST(SceneBounds, EachBoundIsAtOrBelowItsComponentAcrossTheScript) {
     for (int k = 0; k < 4; ++k) EXPECT_GT(tight[k], total / 100) << kComponentNames[k];
 }
 
-// x, y: map()'s distance and material; z, w: the reduced form's, or NaN where it does not vouch for them.
+// x, y: map()'s distance and material; z, w: the form's, or NaN where it does not vouch for them.
 const char* const kFormsBody = R"(
     float material;
     float d = map(a.xyz, material);
     float formMaterial;
-    bool vouches;
-    float formDistance = b.x == 0.0 ? mapWithoutSculpture(a.xyz, formMaterial, vouches)
-                                    : mapSculptureAndStairs(a.xyz, formMaterial, vouches);
+    bool vouches = true;
+    float formDistance;
+    bool pairFar;
+    if (b.x == 0.0) formDistance = mapWithoutSculpture(a.xyz, formMaterial, vouches, pairFar);
+    if (b.x == 1.0) formDistance = mapWithoutSculptureOrPair(a.xyz, formMaterial, vouches);
+    if (b.x == 2.0) formDistance = mapSculptureAndStairs(a.xyz, formMaterial, vouches);
     result = vec4(d, material, formDistance, formMaterial);
     if (!vouches) result.zw = vec2(uintBitsToFloat(0x7fc00000u));
 )";
 
-TEST(SceneBounds, EachReducedFormIsMapBitForBitWhereItVouches) {
+TEST(SceneBounds, EachFormOfMapIsMapBitForBitWhereItVouches) {
     ORVANTH_REQUIRE_GL();
     ShaderProbe probe(kFormsBody);
     ASSERT_TRUE(probe.program().linked()) << probe.program().log();
     std::mt19937 random(11);
-    const char* const formNames[] = {"without the sculpture", "sculpture and stairs"};
-    for (float form : {0.0f, 1.0f}) {
+    const char* const forms[] = {"without the sculpture", "without the sculpture or the pair", "sculpture and stairs"};
+    for (int form = 0; form < 3; ++form) {
+        SCOPED_TRACE(forms[form]);
         int vouched = 0;
         int refused = 0;
         for (float t : kTimes) {
             const Uniforms u = scriptUniforms(t);
             std::vector<ProbeCase> cases = pointsFor(u, random);
-            for (ProbeCase& c : cases) c.b[0] = form;
+            for (ProbeCase& c : cases) c.b[0] = static_cast<float>(form);
             const std::vector<Vec4> results = probe.run(cases, u);
             for (std::size_t i = 0; i < cases.size(); ++i) {
                 const Vec4& r = results[i];
@@ -153,13 +157,12 @@ TEST(SceneBounds, EachReducedFormIsMapBitForBitWhereItVouches) {
                 }
                 ++vouched;
                 EXPECT_EQ(std::memcmp(&r[0], &r[2], 2 * sizeof(float)), 0)
-                    << formNames[static_cast<int>(form)] << " at " << t << " s, point (" << cases[i].a[0] << ", "
-                    << cases[i].a[1] << ", " << cases[i].a[2] << "): map " << r[0] << " material " << r[1]
-                    << ", form " << r[2] << " material " << r[3];
+                    << "at " << t << " s, point (" << cases[i].a[0] << ", " << cases[i].a[1] << ", " << cases[i].a[2]
+                    << "): map " << r[0] << " material " << r[1] << ", form " << r[2] << " material " << r[3];
             }
         }
-        EXPECT_GT(vouched, 1000) << formNames[static_cast<int>(form)];
-        EXPECT_GT(refused, 1000) << formNames[static_cast<int>(form)];
+        EXPECT_GT(vouched, 1000);
+        EXPECT_GT(refused, 1000);
     }
 }
 
