@@ -258,11 +258,10 @@ float nearestButSculpture(vec3 p, out float material, out bool sculptureFar)
 }
 
 // map() without the sculpture: where `sculptureFar` comes out true, the result is map()'s, bit for bit; elsewhere it
-// means nothing. `pairFar` tells whether the form below would have vouched too.
-float mapWithoutSculpture(vec3 p, out float material, out bool sculptureFar, out bool pairFar)
+// means nothing.
+float mapWithoutSculpture(vec3 p, out float material, out bool sculptureFar)
 {
     float d = nearestButSculpture(p, material, sculptureFar);
-    pairFar = sculptureFar && pairBound(p) >= d;
     pairAgainst(p, d, material);
     return d;
 }

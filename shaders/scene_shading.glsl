@@ -15,8 +15,9 @@ bool shadowStep(float h, float k, float maxt, inout float res, inout float s)
 // Light factor from 0 (full shadow) to 1 along the ray o + l*s, s from mint to maxt, penumbra sharpness k. Where
 // `lit` is false the factor would multiply black, so the ray is not marched and the factor is 1.
 // The GL leaves a loop only once no pixel of a group goes on, so the ray is marched in loops that each use one form
-// of map() (see intersect() below): without the sculpture and the faceted pair, with the sculpture and the stair
-// block alone, then with everything.
+// of map() (see intersect() below): without the sculpture and the faceted pair, then with everything. (Each loop
+// adds its form's code to the program, which the GL compiles at start-up: the shadow, with far fewer steps than
+// the march, keeps to two.)
 float softshadow(vec3 o, vec3 l, float mint, float maxt, float k, bool lit)
 {
     float res = 1.0;
@@ -27,13 +28,6 @@ float softshadow(vec3 o, vec3 l, float mint, float maxt, float k, bool lit)
         float material;
         bool othersFar;
         float h = mapWithoutSculptureOrPair(o + l*s, material, othersFar);
-        if (!othersFar) break;
-        going = shadowStep(h, k, maxt, res, s);
-    }
-    for (; going && steps < 40; ++steps) {
-        float material;
-        bool othersFar;
-        float h = mapSculptureAndStairs(o + l*s, material, othersFar);
         if (!othersFar) break;
         going = shadowStep(h, k, maxt, res, s);
     }
@@ -81,7 +75,8 @@ void take(inout March march, float h, float material)
 }
 
 // The GL leaves a loop only once no pixel of a group goes on, so the march runs in loops that each use one form of
-// map(). A step whose form cannot vouch for its result is not taken there; the next loop takes it with a fuller
+// map(), in an order that suits the script's shots (each loop adds its form's code to the program, which the GL
+// compiles at start-up, so there are few). A step whose form cannot vouch for its result is not taken there; the next loop takes it with a fuller
 // form. Each form gives map()'s distance and material bit for bit wherever it vouches for them.
 
 // Without the sculpture and the faceted pair, while their bounds say they cannot be nearest.
@@ -96,18 +91,15 @@ void marchWithoutSculptureOrPair(vec3 ro, vec3 rd, inout March march)
     }
 }
 
-// Without the sculpture, while its bound says it cannot be nearest; where `untilPairFar` holds, only until the
-// form without the faceted pair would have vouched for the step just taken.
-void marchWithoutSculpture(vec3 ro, vec3 rd, inout March march, bool untilPairFar)
+// Without the sculpture, while its bound says it cannot be nearest.
+void marchWithoutSculpture(vec3 ro, vec3 rd, inout March march)
 {
     for (; march.going && march.steps < 100; ) {
         float material;
         bool sculptureFar;
-        bool pairFar;
-        float h = mapWithoutSculpture(ro + rd*march.t, material, sculptureFar, pairFar);
+        float h = mapWithoutSculpture(ro + rd*march.t, material, sculptureFar);
         if (!sculptureFar) break;
         take(march, h, material);
-        if (untilPairFar && pairFar) break;
     }
 }
 
@@ -143,13 +135,10 @@ void marchWithEverything(vec3 ro, vec3 rd, inout March march, bool untilReduced)
 float intersect(vec3 ro, vec3 rd, out vec3 normal, out float material)
 {
     March march = March(0.0, 1.0, 0.0, 0, true);
-    // Past the faceted pair, without it.
-    marchWithoutSculpture(ro, rd, march, true);
     marchWithoutSculptureOrPair(ro, rd, march);
+    marchWithoutSculpture(ro, rd, march);
     marchWithEverything(ro, rd, march, true);
     marchSculptureAndStairs(ro, rd, march);
-    // Past the sculpture, or near the faceted pair, without the sculpture; what is left, with everything.
-    marchWithoutSculpture(ro, rd, march, false);
     marchWithEverything(ro, rd, march, false);
     material = march.material;
     normal = fNormal(ro + rd*march.t, march.h);

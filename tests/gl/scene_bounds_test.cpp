@@ -126,8 +126,7 @@ const char* const kFormsBody = R"(
     float formMaterial;
     bool vouches = true;
     float formDistance;
-    bool pairFar;
-    if (b.x == 0.0) formDistance = mapWithoutSculpture(a.xyz, formMaterial, vouches, pairFar);
+    if (b.x == 0.0) formDistance = mapWithoutSculpture(a.xyz, formMaterial, vouches);
     if (b.x == 1.0) formDistance = mapWithoutSculptureOrPair(a.xyz, formMaterial, vouches);
     if (b.x == 2.0) formDistance = mapSculptureAndStairs(a.xyz, formMaterial, vouches);
     result = vec4(d, material, formDistance, formMaterial);
