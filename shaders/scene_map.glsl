@@ -245,7 +245,8 @@ float floorBound(vec3 p)
 
 // The stair block, the scenery ring and the floor, started from the sculpture's bound instead of its value. Where
 // `sculptureFar` comes out true, something was strictly nearer than the bound, so the sculpture could not have been
-// nearest and the running distance and material are map()'s before the faceted pair's tests.
+// nearest and the running distance and material are map()'s before the faceted pair's tests (the floor, weighed
+// against a running distance no larger than map()'s, is exact wherever it could win there too).
 float nearestButSculpture(vec3 p, out float material, out bool sculptureFar)
 {
     float bound = sculptureBound(p);
