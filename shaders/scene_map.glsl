@@ -1,6 +1,6 @@
 // The scene distance field: the faceted pair, the sculpture, the floor, the stair block and the scenery ring.
 // Each component has its own function so that it can be evaluated alone; map() evaluates all of them on every
-// call and picks the nearest by strict comparisons.
+// call and picks the nearest by strict comparisons; the march also has forms that leave out what cannot win.
 
 // What the distance field needs of the uniforms, worked out once per pixel by prepareSceneFrame() before the
 // first evaluation of map(): the GL would otherwise redo it at every step of every march. Turns hold the cosine
@@ -145,33 +145,53 @@ float sceneryRing(vec3 p)
     return max(max(scenery_ground, -fBox(p4, vec3(5.5, 5.5, 5.5))), fBox(p4, vec3(25.0, 25.0, 25.0)));
 }
 
-float map(in vec3 p, out float material)
+// map() in steps, so that the march can weigh a point with some components left out: each step takes over the
+// running distance `d` and its material only where its component is strictly nearer.
+
+// The sculpture starts the running distance: material 3 where torus_disp_3 is greater than torus_disp_2, else 1.
+float sculptureNearest(vec3 p, out float material)
+{
+    vec3 parts = sculptureParts(p);
+    float torus_disp_2 = parts.y;
+    float torus_disp_3 = parts.z;
+    float form_tongue = fOpTongue(torus_disp_3, torus_disp_2, frame.tongueHeight, frame.tongueWidth);
+    material = 1.0;
+    if (torus_disp_3 > torus_disp_2) material = 3.0;
+    return min(form_tongue, parts.x);
+}
+
+void stairsAgainst(vec3 p, inout float d, inout float material)
+{
+    float stairs = stairBlock(p);
+    if (stairs < d) { material = 6.0; d = stairs; }
+}
+
+void ringAndFloorAgainst(vec3 p, inout float d, inout float material)
+{
+    float scenery_bound = sceneryRing(p);
+    if (scenery_bound < d) { material = 2.0; d = scenery_bound; }
+    float floor_main = floorAgainst(p, d);
+    if (floor_main < d) { material = 8.0; d = floor_main; }
+}
+
+// The faceted pair is tested by one shape but always contributes the distance of its groove join.
+void pairAgainst(vec3 p, inout float d, inout float material)
 {
     vec3 pair = facetedPair(p);
     float main_shape_2 = pair.x;
     float main_shape_3 = pair.y;
     float geo_join_2 = pair.z;
-
-    vec3 parts = sculptureParts(p);
-    float torus_disp_2 = parts.y;
-    float torus_disp_3 = parts.z;
-    float form_tongue = fOpTongue(torus_disp_3, torus_disp_2, frame.tongueHeight, frame.tongueWidth);
-    float sculpture = min(form_tongue, parts.x);
-
-    float stairs = stairBlock(p);
-    float scenery_bound = sceneryRing(p);
-
-    // Strict tests: on a tie the earlier choice stays.
-    material = 1.0;
-    if (torus_disp_3 > torus_disp_2) material = 3.0;
-    float d = sculpture;
-    if (stairs < d) { material = 6.0; d = stairs; }
-    if (scenery_bound < d) { material = 2.0; d = scenery_bound; }
-    float floor_main = floorAgainst(p, d);
-    if (floor_main < d) { material = 8.0; d = floor_main; }
-    // The faceted pair is tested by one shape but always contributes the distance of its groove join.
     if (main_shape_2 < d) { material = 4.0; d = geo_join_2; }
     if (main_shape_3 < d) { material = 1.0; d = geo_join_2; }
+}
+
+float map(in vec3 p, out float material)
+{
+    // Strict tests: on a tie the earlier choice stays.
+    float d = sculptureNearest(p, material);
+    stairsAgainst(p, d, material);
+    ringAndFloorAgainst(p, d, material);
+    pairAgainst(p, d, material);
     return d;
 }
 
@@ -179,4 +199,89 @@ float map(in vec3 p)
 {
     float material;
     return map(p, material);
+}
+
+// Lower bounds of the components, each at or below its component's value wherever it is taken: the march uses
+// them to leave out components that cannot be nearest. Each keeps a margin of kBoundMargin for the rounding of
+// both sides.
+const float kBoundMargin = 0.001;
+// The smallest ratio of a regular icosahedron's support to the distance from its centre (inradius over
+// circumradius, 0.79465...), rounded down: a max-form icosahedron of radius r is at least 0.7946 |p| - r, and so
+// is every solid whose directions include the icosahedron's.
+const float kIcosahedronSupport = 0.7946;
+// The same for the octahedron's four directions: 1 / sqrt(3), rounded down.
+const float kOctahedronSupport = 0.57735;
+
+// Every part is clipped to its bounding sphere, and the tongue raises torus_disp_3 by at most its height.
+float sculptureBound(vec3 p)
+{
+    float r = length(p - frame.sculptureCentre);
+    return min(r - frame.boundRadii.x, r - frame.boundRadii.z - max(frame.tongueHeight, 0.0)) - kBoundMargin;
+}
+
+// Below both shapes the pair is tested by: main_shape_2 blends octahedra of radii 0.5 and 0.35, main_shape_3 an
+// icosahedron and a truncated icosahedron of radius 0.5.
+float pairBound(vec3 p)
+{
+    float r = length(p - frame.pairCentre);
+    return min(r*kOctahedronSupport - 0.425, r*kIcosahedronSupport - 0.5) - kBoundMargin;
+}
+
+// The blocks lie outside the inner cube and inside the outer one, and each is cut down to an icosahedron of
+// radius 1 around its cell's centre, its relief adding at most the relief height.
+float ringBound(vec3 p)
+{
+    vec2 cell = mod(p.xz + 1.75, vec2(3.5)) - 1.75;
+    float block = length(vec3(cell.x, p.y + 5.5, cell.y))*kIcosahedronSupport - 1.0 - frame.sceneryReliefHeight;
+    vec3 p4 = vec3(p.x, p.y + 5.0, p.z);
+    return max(max(block, -fBox(p4, vec3(5.5, 5.5, 5.5))), fBox(p4, vec3(25.0, 25.0, 25.0))) - kBoundMargin;
+}
+
+// The relief is never negative.
+float floorBound(vec3 p)
+{
+    return p.y + 6.0 - kBoundMargin;
+}
+
+// The stair block, the scenery ring and the floor, started from the sculpture's bound instead of its value. Where
+// `sculptureFar` comes out true, something was strictly nearer than the bound, so the sculpture could not have been
+// nearest and the running distance and material are map()'s before the faceted pair's tests (the floor, weighed
+// against a running distance no larger than map()'s, is exact wherever it could win there too).
+float nearestButSculpture(vec3 p, out float material, out bool sculptureFar)
+{
+    float bound = sculptureBound(p);
+    float d = bound;
+    material = 0.0;
+    stairsAgainst(p, d, material);
+    ringAndFloorAgainst(p, d, material);
+    sculptureFar = d < bound;
+    return d;
+}
+
+// map() without the sculpture: where `sculptureFar` comes out true, the result is map()'s, bit for bit; elsewhere it
+// means nothing.
+float mapWithoutSculpture(vec3 p, out float material, out bool sculptureFar)
+{
+    float d = nearestButSculpture(p, material, sculptureFar);
+    pairAgainst(p, d, material);
+    return d;
+}
+
+// map() without the sculpture and the faceted pair: where `othersFar` comes out true, the sculpture could not have
+// been nearest and the pair's bound says neither of its tests fires, so the result is map()'s, bit for bit.
+float mapWithoutSculptureOrPair(vec3 p, out float material, out bool othersFar)
+{
+    float d = nearestButSculpture(p, material, othersFar);
+    othersFar = othersFar && pairBound(p) >= d;
+    return d;
+}
+
+// map() with the sculpture and the stair block only. Where `othersFar` comes out true, neither the scenery ring, the
+// floor nor the faceted pair could be strictly nearer, so the result is map()'s, bit for bit.
+float mapSculptureAndStairs(vec3 p, out float material, out bool othersFar)
+{
+    float d = sculptureNearest(p, material);
+    stairsAgainst(p, d, material);
+    othersFar = min(min(ringBound(p), floorBound(p)), pairBound(p)) >= d;
+    return d;
 }

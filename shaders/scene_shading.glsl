@@ -1,17 +1,37 @@
 // Raymarching, camera and shading: the scene pass's per-pixel work.
 
-// Light factor from 0 (full shadow) to 1 along the ray o + l*s, s from mint to maxt, penumbra sharpness k.
-float softshadow(vec3 o, vec3 l, float mint, float maxt, float k)
+// One step of the soft shadow, with the distance h measured at s; false where the shadow ray ends.
+bool shadowStep(float h, float k, float maxt, inout float res, inout float s)
+{
+    if (h < 0.001) {
+        res = 0.0;
+        return false;
+    }
+    res = min(res, k*h/s);
+    s += h;
+    return !(s > maxt);
+}
+
+// Light factor from 0 (full shadow) to 1 along the ray o + l*s, s from mint to maxt, penumbra sharpness k. Where
+// `lit` is false the factor would multiply black, so the ray is not marched and the factor is 1.
+// The GL leaves a loop only once no pixel of a group goes on, so the ray is marched in loops that each use one form
+// of map() (see intersect() below): without the sculpture and the faceted pair, then with everything. (Each loop
+// adds its form's code to the program, which the GL compiles at start-up: the shadow, with far fewer steps than
+// the march, keeps to two.)
+float softshadow(vec3 o, vec3 l, float mint, float maxt, float k, bool lit)
 {
     float res = 1.0;
     float s = mint;
-    for (int i = 0; i < 40; ++i) {
-        float h = map(o + l*s);
-        if (h < 0.001) return 0.0;
-        res = min(res, k*h/s);
-        s += h;
-        if (s > maxt) break;
+    int steps = 0;
+    bool going = lit;
+    for (; going && steps < 40; ++steps) {
+        float material;
+        bool othersFar;
+        float h = mapWithoutSculptureOrPair(o + l*s, material, othersFar);
+        if (!othersFar) break;
+        going = shadowStep(h, k, maxt, res, s);
     }
+    for (; going && steps < 40; ++steps) going = shadowStep(map(o + l*s), k, maxt, res, s);
     return res;
 }
 
@@ -24,18 +44,105 @@ vec3 fNormal(vec3 intersection, float lastDistance)
                            map(intersection + e.yyx)) - lastDistance) / 0.01);
 }
 
+// One step of the march by 0.7 of the distance h; false where the march ends: the ray entered a surface, passed
+// maxd, or the step no longer moves t (every later step would measure the same point again and change nothing).
+bool marchStep(float h, inout float t)
+{
+    float next = t + 0.7*h;
+    bool moved = next != t;
+    t = next;
+    return moved && !(h < 0.0 || t > maxd);
+}
+
+// Where a march stands: the distance t along the ray, the last distance h and its material, the steps taken and
+// whether it goes on.
+struct March
+{
+    float t;
+    float h;
+    float material;
+    int steps;
+    bool going;
+};
+
+// Takes the step of distance h with its material.
+void take(inout March march, float h, float material)
+{
+    march.h = h;
+    march.material = material;
+    march.going = marchStep(h, march.t);
+    ++march.steps;
+}
+
+// The GL leaves a loop only once no pixel of a group goes on, so the march runs in loops that each use one form of
+// map(), in an order that suits the script's shots (each loop adds its form's code to the program, which the GL
+// compiles at start-up, so there are few). A step whose form cannot vouch for its result is not taken there; the next loop takes it with a fuller
+// form. Each form gives map()'s distance and material bit for bit wherever it vouches for them.
+
+// Without the sculpture and the faceted pair, while their bounds say they cannot be nearest.
+void marchWithoutSculptureOrPair(vec3 ro, vec3 rd, inout March march)
+{
+    for (; march.going && march.steps < 100; ) {
+        float material;
+        bool othersFar;
+        float h = mapWithoutSculptureOrPair(ro + rd*march.t, material, othersFar);
+        if (!othersFar) break;
+        take(march, h, material);
+    }
+}
+
+// Without the sculpture, while its bound says it cannot be nearest.
+void marchWithoutSculpture(vec3 ro, vec3 rd, inout March march)
+{
+    for (; march.going && march.steps < 100; ) {
+        float material;
+        bool sculptureFar;
+        float h = mapWithoutSculpture(ro + rd*march.t, material, sculptureFar);
+        if (!sculptureFar) break;
+        take(march, h, material);
+    }
+}
+
+// With the sculpture and the stair block alone, while the other components' bounds say they cannot be nearer.
+void marchSculptureAndStairs(vec3 ro, vec3 rd, inout March march)
+{
+    for (; march.going && march.steps < 100; ) {
+        float material;
+        bool othersFar;
+        float h = mapSculptureAndStairs(ro + rd*march.t, material, othersFar);
+        if (!othersFar) break;
+        take(march, h, material);
+    }
+}
+
+// With every component: where `untilReduced` holds, only until the components' bounds at the next point say that one
+// of the reduced forms could vouch there, taking the last distance as a guess of the next. The bounds are taken at
+// the next point, not at the one just measured: next to map()'s own work at the same point they would change how
+// the GL compiles it, and with it the last bit.
+void marchWithEverything(vec3 ro, vec3 rd, inout March march, bool untilReduced)
+{
+    for (; march.going && march.steps < 100; ) {
+        float material;
+        float h = map(ro + rd*march.t, material);
+        take(march, h, material);
+        vec3 next = ro + rd*march.t;
+        if (untilReduced && (sculptureBound(next) > h || min(min(ringBound(next), floorBound(next)), pairBound(next)) >= h))
+            break;
+    }
+}
+
 // Marches by 0.7 of the distance bound until the ray enters a surface, passes maxd or runs 100 steps.
 float intersect(vec3 ro, vec3 rd, out vec3 normal, out float material)
 {
-    float h = 1.0;
-    float t = 0.0;
-    for (int i = 0; i < 100; ++i) {
-        if (h < 0.0 || t > maxd) break;
-        h = map(ro + rd*t, material);
-        t += 0.7*h;
-    }
-    normal = fNormal(ro + rd*t, h);
-    return t;
+    March march = March(0.0, 1.0, 0.0, 0, true);
+    marchWithoutSculptureOrPair(ro, rd, march);
+    marchWithoutSculpture(ro, rd, march);
+    marchWithEverything(ro, rd, march, true);
+    marchSculptureAndStairs(ro, rd, march);
+    marchWithEverything(ro, rd, march, false);
+    material = march.material;
+    normal = fNormal(ro + rd*march.t, march.h);
+    return march.t;
 }
 
 // Triplanar sampling; kept with the scene text although nothing calls it.
@@ -93,7 +200,9 @@ void main()
     vec3 light = normalize(vec3(0.1, 0.5, 1.0));
     float diffuse = clamp(dot(normal, light), 0.0, 1.0);
     float specular = pow(clamp(dot(reflect(rd, normal), light), 0.0, 1.0), 5.5);
-    float shadow = softshadow(intersection, light, 0.01, 6.0, 50.0);
+    // Unlit, the shadow factor multiplies black.
+    bool lit = diffuse != 0.0 || specular != 0.0;
+    float shadow = softshadow(intersection, light, 0.01, 6.0, 50.0, lit);
     float d = min(1.0, t/maxd);
     vec3 fog_color = vec3(0.1, 0.1, 0.1);
     vec3 obj_color = getColor(material, intersection, normal);

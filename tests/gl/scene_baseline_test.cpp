@@ -11,6 +11,8 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include "animation/demo_tick.h"
+#include "animation/parameter_tracks.h"
 #include "bench/baseline/baseline_scene.h"
 #include "render/frame.h"
 #include "render/offscreen_target.h"
@@ -22,6 +24,7 @@
 #include "tests/support/gl_context.h"
 #include "tests/support/paths.h"
 #include "tests/support/shader_probe.h"
+#include "tools/view/timeline.h"
 
 namespace orvanth::test {
 namespace {
@@ -159,6 +162,49 @@ TEST(SceneBaseline, TheShippedSceneIsTheBaselineBitForBitAcrossTheScript) {
 TEST(SceneBaseline, TheShippedSceneIsTheBaselineBitForBitAtALargerSize) {
     ORVANTH_REQUIRE_GL();
     compareAtMoments(640, 360, {kMoments[1], kMoments[6], kMoments[13]});
+}
+
+// The march leaves components out where their bounds say they cannot be nearest, so moments where each component
+// is the one nearest to the camera, or to most rays, matter most; small pictures keep the suite quick.
+const Moment kNearestMoments[] = {
+    {"the faceted pair close to the camera", 31.0f, Shows::Scene},
+    {"low camera, looking level: grazing the floor", 45.0f, Shows::Scene},
+    {"level view over the floor towards the ring", 52.5f, Shows::Scene},
+    {"from above, looking steeply down", 115.0f, Shows::Scene},
+    {"low camera looking up at the sculpture", 125.0f, Shows::Scene},
+    {"the faceted pair close, the sculpture near", 140.0f, Shows::Scene},
+    {"low camera looking up, calm phase", 170.0f, Shows::Scene},
+    {"the sculpture alone, the pair far off", 195.0f, Shows::Scene},
+    {"low camera, level view, sculpture inside out", 225.0f, Shows::SceneWithGreetings},
+};
+
+TEST(SceneBaseline, TheShippedSceneIsTheBaselineBitForBitWhereEachComponentIsNearest) {
+    ORVANTH_REQUIRE_GL();
+    compareAtMoments(160, 90, std::vector<Moment>(std::begin(kNearestMoments), std::end(kNearestMoments)));
+}
+
+float fadeAt(float t) {
+    for (const ParameterTrack& track : kParameterTracks) {
+        if (std::string(track.name) == "fade_color") return EvaluateTrack(track, t).values[0];
+    }
+    ADD_FAILURE() << "no fade_color track";
+    return 0.0f;
+}
+
+// At each camera cut the first moment of the new shot (its first key, a float step after the old shot's last), and
+// the first tick at which the demo shows it.
+TEST(SceneBaseline, TheShippedSceneIsTheBaselineBitForBitAtEveryCameraCut) {
+    ORVANTH_REQUIRE_GL();
+    std::vector<Moment> moments;
+    for (const double cut : view::cameraCutTimes()) {
+        const float key = static_cast<float>(cut);
+        // A cut in a faded-out stretch shows black; no cut falls in the greetings.
+        const Shows shows = fadeAt(key) == 0.0f ? Shows::Black : Shows::Scene;
+        moments.push_back({"the first moment after a cut", key, shows});
+        moments.push_back({"the demo's first tick after a cut", demoTimeOfTick(firstTickShowing(key)), shows});
+    }
+    ASSERT_GE(moments.size(), 2u * 10u) << "fewer camera cuts than the script has";
+    compareAtMoments(160, 90, moments);
 }
 
 // The script never shows greetings over a faded-out scene, but the program must: the greetings test comes before
