@@ -52,6 +52,8 @@ std::string makeUsage() {
            "  --soundtrack FILE   the soundtrack: a video carries it, and its end ends the default span\n"
            "                      (default: soundtrack.wav here)\n"
            "  --quiet             no progress line and no summary\n"
+           "  --check             only check the command, the files and the output as far as they can be without\n"
+           "                      the GL, then stop: status 0, or the line and status a run would give; writes nothing\n"
            "exit status: 0 done, 1 no usable GL, 2 bad command line or output, 3 writing failed, 130 interrupted\n";
 }
 
@@ -70,6 +72,7 @@ struct Given {
     std::optional<std::string> out, size, strip, soundtrack, shard, assemble;
     bool scene = false;
     bool quiet = false;
+    bool check = false;
 };
 
 // "K/N" with 0 <= K < N, N in kShardCountRange.
@@ -234,6 +237,7 @@ std::optional<CaptureOptions> settle(const Given& given, const SoundtrackLength&
     CaptureOptions options;
     options.scene = given.scene;
     options.quiet = given.quiet;
+    options.checkOnly = given.check;
     options.strip = given.strip.value_or(kShoutOutStripFile);
     options.stripNamed = given.strip.has_value();
     options.soundtrack = given.soundtrack.value_or(kDefaultSoundtrack);
@@ -350,6 +354,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args,
             ok = flag(given.scene);
         } else if (name == "--quiet") {
             ok = flag(given.quiet);
+        } else if (name == "--check") {
+            ok = flag(given.check);
         } else {
             parsed.error = "unknown option " + quoted(args[i]) + " (--help lists the options)";
         }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "tools/capture/frame_folder.h"
 #include "tools/capture/interruption.h"
@@ -23,8 +24,9 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 using FrameWriter = std::function<bool(const PixelsRGBA8& picture, std::int64_t n, std::string& error)>;
 
 struct SpanResult {
-    std::int64_t written = 0;  // frames drawn and written
-    std::int64_t next = 0;     // the first frame of the span not done, when interrupted
+    std::int64_t written = 0;   // frames drawn and written
+    std::int64_t appeared = 0;  // frames wanted at the start that another run wrote whole before this one came to them
+    std::int64_t next = 0;      // the first frame of the span not done, when interrupted
     int status = kExitDone;
     std::string error;  // why a write failed
 };
@@ -33,14 +35,20 @@ struct SpanResult {
 using FrameFilter = std::function<bool(std::int64_t n)>;
 
 // Draws, reads back and writes the wanted frames of the span in order, with the progress line, until the last
-// one, a failed write or an interruption. The frame being drawn when a signal comes is still written.
+// one, a failed write or an interruption. The frame being drawn when a signal comes is still written. `wanted` is
+// asked again as each frame comes up, so a frame that another run wrote meanwhile is left alone.
 SpanResult runSpan(const CaptureOptions& options, const CaptureRenderer& renderer, const FrameWriter& write,
                    const FrameFilter& wanted = {}) {
     const FrameSchedule& schedule = options.schedule;
+    std::vector<bool> wantedAtStart(static_cast<std::size_t>(schedule.count), true);
     std::int64_t toDraw = schedule.count;
     if (wanted) {
         toDraw = 0;
-        for (std::int64_t n = 0; n < schedule.count; ++n) toDraw += wanted(n) ? 1 : 0;
+        for (std::int64_t n = 0; n < schedule.count; ++n) {
+            const bool drawIt = wanted(n);
+            wantedAtStart[static_cast<std::size_t>(n)] = drawIt;
+            toDraw += drawIt ? 1 : 0;
+        }
     }
     SpanResult result;
     ProgressLine progress(toDraw, options.quiet);
@@ -48,9 +56,15 @@ SpanResult runSpan(const CaptureOptions& options, const CaptureRenderer& rendere
     double writing = 0.0;
     const Clock::time_point start = Clock::now();
     progress.update(0);
+    std::int64_t done = 0;  // wanted frames written or found written
     for (std::int64_t n = 0; n < schedule.count; ++n, result.next = n) {
-        if (wanted && !wanted(n)) continue;
+        if (!wantedAtStart[static_cast<std::size_t>(n)]) continue;
         if (interruptingSignal() != 0) break;
+        if (wanted && !wanted(n)) {
+            ++result.appeared;
+            progress.update(++done);
+            continue;
+        }
         const Clock::time_point drawStart = Clock::now();
         drawFrame(renderer, frameTime(schedule, n));
         const PixelsRGBA8 picture = readPicture(renderer);
@@ -63,10 +77,10 @@ SpanResult runSpan(const CaptureOptions& options, const CaptureRenderer& rendere
         }
         writing += secondsSince(writeStart);
         result.written += 1;
-        progress.update(result.written);
+        progress.update(++done);
     }
     progress.finish();
-    if (result.written < toDraw) {
+    if (done < toDraw) {
         result.status = 128 + interruptingSignal();
         return result;
     }
@@ -83,6 +97,8 @@ SpanResult runSpan(const CaptureOptions& options, const CaptureRenderer& rendere
 
 // Starts ffmpeg on a video of the span; says why not on stderr.
 int startVideoOf(const CaptureOptions& options, int width, int height, bool withSoundtrack, VideoPipe& video) {
+    // Whatever a run killed while making this same video left beside it goes first.
+    discardLeftoverVideos(options.out);
     VideoSettings settings{options.out, options.container, width, height, options.schedule.fps,
                            options.schedule.from, options.schedule.to - options.schedule.from, std::nullopt};
     if (withSoundtrack) settings.soundtrack = options.soundtrack;
@@ -148,7 +164,7 @@ int captureSequence(const CaptureOptions& options, const CaptureRenderer& render
         if (options.shard && !options.quiet) {
             std::fprintf(stderr, "orvanth-capture: shard %d/%d: %lld frames drawn, %lld already there\n",
                          options.shard->index, options.shard->count, static_cast<long long>(result.written),
-                         static_cast<long long>(alreadyThere));
+                         static_cast<long long>(alreadyThere + result.appeared));
         }
         return result.status;
     }
@@ -177,17 +193,26 @@ int captureVideo(const CaptureOptions& options, const CaptureRenderer& renderer,
         return status;
     }
     std::string error;
-    const SpanResult result = runSpan(options, renderer, [&](const PixelsRGBA8& picture, std::int64_t, std::string& why) {
+    SpanResult result = runSpan(options, renderer, [&](const PixelsRGBA8& picture, std::int64_t, std::string& why) {
         if (sendFrame(video, picture)) return true;
         why = "ffmpeg stopped taking frames";
         return false;
     });
+    // A frame cut short by an interruption (ffmpeg took nothing more) is the interruption's, not a failed write.
+    if (result.status == kExitWriteFailed && interruptingSignal() != 0) {
+        result.status = 128 + interruptingSignal();
+        const std::string why = abandonVideo(video);
+        std::fprintf(stderr, "orvanth-capture: interrupted while ffmpeg took no frames%s%s; %s was not written\n",
+                     why.empty() ? "" : ": ", why.c_str(), options.out.c_str());
+        return result.status;
+    }
     if (result.written == 0) {
-        abandonVideo(video);
+        const std::string why = abandonVideo(video);
         if (result.status > 128) {
             std::fprintf(stderr, "orvanth-capture: interrupted before the first frame; nothing was written\n");
         } else {
-            std::fprintf(stderr, "orvanth-capture: %s\n", result.error.c_str());
+            std::fprintf(stderr, "orvanth-capture: %s%s%s; %s was not written\n", result.error.c_str(),
+                         why.empty() ? "" : ": ", why.c_str(), options.out.c_str());
         }
         return result.status;
     }
@@ -208,6 +233,10 @@ int captureVideo(const CaptureOptions& options, const CaptureRenderer& renderer,
 }
 
 int assembleVideo(const CaptureOptions& options, bool withSoundtrack) {
+    if (const std::string wrongGrid = checkFolderGrid(options.frames, options.schedule); !wrongGrid.empty()) {
+        std::fprintf(stderr, "orvanth-capture: %s\n", wrongGrid.c_str());
+        return kExitBadInput;
+    }
     const FrameFolderCheck check = checkFrameFolder(options.frames, options.schedule);
     if (!check.error.empty()) {
         std::fprintf(stderr, "orvanth-capture: %s\n", check.error.c_str());
@@ -232,14 +261,14 @@ int assembleVideo(const CaptureOptions& options, bool withSoundtrack) {
                           picture->height == check.size->height && sendFrame(video, *picture);
         if (!sent || interruptingSignal() != 0) {
             progress.finish();
-            abandonVideo(video);
+            const std::string why = abandonVideo(video);
             if (interruptingSignal() != 0) {
                 std::fprintf(stderr, "orvanth-capture: interrupted; %s was not written\n", options.out.c_str());
                 return 128 + interruptingSignal();
             }
             if (picture) {
-                std::fprintf(stderr, "orvanth-capture: ffmpeg stopped taking frames; %s was not written\n",
-                             options.out.c_str());
+                std::fprintf(stderr, "orvanth-capture: ffmpeg stopped taking frames%s%s; %s was not written\n",
+                             why.empty() ? "" : ": ", why.c_str(), options.out.c_str());
                 return kExitWriteFailed;
             }
             std::fprintf(stderr, "orvanth-capture: %s does not decode as a PNG of the other frames' size\n",
