@@ -60,7 +60,7 @@ void expectWholeFrames(const fs::path& folder, const std::vector<std::string>& n
 
 // Those frames and nothing else in the folder.
 void expectWholeFramesOnly(const fs::path& folder, std::size_t count) {
-    const std::vector<std::string> names = filesIn(folder);
+    const std::vector<std::string> names = framesIn(folder);
     ASSERT_EQ(names.size(), count);
     expectWholeFrames(folder, names);
 }
@@ -82,7 +82,7 @@ TEST(CaptureFaults, AFullDiskKeepsTheWholeFramesAndSaysWhereToResume) {
     EXPECT_EQ(run.status, 3) << run.error;
     EXPECT_TRUE(isOneLine(run.error)) << run.error;
     EXPECT_NE(run.error.find("No space left on device"), std::string::npos) << run.error;
-    const std::size_t kept = filesIn(out).size();
+    const std::size_t kept = framesIn(out).size();
     ASSERT_GT(kept, 0u);
     ASSERT_LT(kept, 30u);
     expectWholeFramesOnly(out, kept);
@@ -188,7 +188,7 @@ TEST(CaptureFaults, ASequenceKilledOutrightCanBeResumed) {
     tools::RunningChild child = startCapture(args);
     ASSERT_GT(child.pid, 0);
     const auto deadline = std::chrono::steady_clock::now() + 120s;
-    while ((!fs::exists(out) || filesIn(out).size() < 3) && std::chrono::steady_clock::now() < deadline) {
+    while ((!fs::exists(out) || framesIn(out).size() < 3) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(2ms);
     }
     kill(child.pid, SIGKILL);
@@ -196,7 +196,7 @@ TEST(CaptureFaults, ASequenceKilledOutrightCanBeResumed) {
     ASSERT_EQ(killed.status, 128 + SIGKILL) << "the sequence ended before it could be killed";
 
     // A kill in the middle of writing a frame leaves that frame's temporary; one is put there as such a kill would.
-    std::vector<std::string> names = filesIn(out);
+    std::vector<std::string> names = framesIn(out);
     std::erase_if(names, [](const std::string& name) { return name.front() == '.'; });
     expectWholeFrames(out, names);
     const std::int64_t next = static_cast<std::int64_t>(names.size());

@@ -5,13 +5,13 @@
 #include <signal.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/e2e/capture_e2e_support.h"
 #include "tests/support/gl_context.h"
-#include "tools/capture/frame_folder.h"
 
 namespace orvanth::test {
 namespace {
@@ -43,12 +43,6 @@ RunResult runBounded(const std::vector<std::string>& args, std::chrono::seconds 
     return result;
 }
 
-std::vector<std::string> framesOnly(const fs::path& folder) {
-    std::vector<std::string> names = filesIn(folder);
-    std::erase(names, std::string(capture::kFolderManifest));
-    return names;
-}
-
 TEST(CaptureFolder, AFolderOfOtherFramesIsRefusedInOneLine) {
     ORVANTH_REQUIRE_GL();
     const fs::path dir = scratchFolder("other_frames");
@@ -60,7 +54,7 @@ TEST(CaptureFolder, AFolderOfOtherFramesIsRefusedInOneLine) {
         return runBounded(args);
     };
     ASSERT_EQ(run({"--from", "9", "--to", "9.5", "--fps", "10", "--size", "64x36"}).status, 0);
-    ASSERT_EQ(framesOnly(dir / "frames").size(), 5u);
+    ASSERT_EQ(framesIn(dir / "frames").size(), 5u);
     EXPECT_TRUE(fs::exists(dir / "frames" / capture::kFolderManifest)) << "the folder says what its frames are";
 
     struct Case {
@@ -82,7 +76,7 @@ TEST(CaptureFolder, AFolderOfOtherFramesIsRefusedInOneLine) {
         EXPECT_TRUE(isOneLine(refused.error)) << refused.error;
         EXPECT_NE(refused.error.find(c.said), std::string::npos) << refused.error;
     }
-    EXPECT_EQ(framesOnly(dir / "frames").size(), 5u) << "a refused run writes nothing";
+    EXPECT_EQ(framesIn(dir / "frames").size(), 5u) << "a refused run writes nothing";
 
     // The assembly reads the rate from the command and the manifest alike.
     const RunResult assembly = runBounded({"--assemble", frames, "--from", "3", "--to", "3.5", "--fps", "30", "--out",
@@ -101,21 +95,27 @@ TEST(CaptureFolder, TwoRunsSharingAFolderBothSucceed) {
         return std::vector<std::string>{"--from", "9", "--to", "15", "--fps", "10", "--size", "32x18", "--strip",
                                         strip.string(), "--shard", shard, "--out", frames};
     };
-    // The whole span starts first; the half that takes every other frame overtakes it, so the whole span's run
-    // finds frames written by the other while it runs.
+    // The whole span starts first and is held after its first frame while the other run writes every other
+    // frame; let go, it finds frames it was to draw already there.
     tools::RunningChild whole = startCapture(args("0/1"));
     const auto deadline = std::chrono::steady_clock::now() + 120s;
-    while (framesOnly(dir / "frames").empty() && std::chrono::steady_clock::now() < deadline) {
-        if (!fs::exists(dir / "frames")) std::this_thread::sleep_for(20ms);
-        std::this_thread::sleep_for(20ms);
+    while ((!fs::exists(dir / "frames") || framesIn(dir / "frames").empty()) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
     }
-    tools::RunningChild half = startCapture(args("0/2"));
-    const RunResult halfRun = finishCapture(half);
+    kill(whole.pid, SIGSTOP);
+    const RunResult halfRun = runBounded(args("0/2"));
+    kill(whole.pid, SIGCONT);
     const RunResult wholeRun = finishCapture(whole);
     EXPECT_EQ(halfRun.status, 0) << halfRun.error;
     EXPECT_EQ(wholeRun.status, 0) << wholeRun.error;
     EXPECT_EQ(wholeRun.error.find("interrupted"), std::string::npos) << wholeRun.error;
-    const std::vector<std::string> names = framesOnly(dir / "frames");
+    const std::regex summary(R"(shard 0/1: (\d+) frames drawn, (\d+) already there)");
+    std::smatch counts;
+    ASSERT_TRUE(std::regex_search(wholeRun.error, counts, summary)) << wholeRun.error;
+    EXPECT_GT(std::stoi(counts[2].str()), 0) << wholeRun.error;
+    EXPECT_EQ(std::stoi(counts[1].str()) + std::stoi(counts[2].str()), 60) << wholeRun.error;
+    const std::vector<std::string> names = framesIn(dir / "frames");
     ASSERT_EQ(names.size(), 60u);
     for (const std::string& name : names) EXPECT_TRUE(capture::wholePngSize((dir / "frames" / name).string())) << name;
 }

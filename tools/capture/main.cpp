@@ -82,11 +82,8 @@ int main(int argc, char** argv) {
 
     // Everything that can be checked without the GL comes first, so a bad command fails at once; --check stops
     // after these.
-    if (options.mode != Mode::Bench) {
-        if (const std::string error = checkOutput(options); !error.empty()) return fail(kExitBadInput, error);
-    }
     const bool video = options.mode == Mode::Video || options.mode == Mode::Assemble;
-    if (options.mode == Mode::Assemble && !options.checkOnly && !fs::is_directory(options.frames)) {
+    if (options.mode == Mode::Assemble && !fs::is_directory(options.frames)) {
         return fail(kExitBadInput, "the frames folder " + options.frames + " is not a folder that exists");
     }
     if (video && !orvanth::tools::isOnPath("ffmpeg")) {
@@ -102,6 +99,9 @@ int main(int argc, char** argv) {
     const bool soundtrackNotRegular = fs::exists(options.soundtrack) && !fs::is_regular_file(options.soundtrack);
     if (options.soundtrackNamed && !soundtrackProblem.empty() && (video || soundtrackNotRegular)) {
         return fail(kExitBadInput, "cannot read the soundtrack " + options.soundtrack + ": " + soundtrackProblem);
+    }
+    if (options.mode != Mode::Bench) {
+        if (const std::string error = checkOutput(options); !error.empty()) return fail(kExitBadInput, error);
     }
     bool withSoundtrack = video;
     if (withSoundtrack && !soundtrackProblem.empty()) {
