@@ -159,7 +159,7 @@ TEST(CaptureFarm, GnuParallelOnThisMachineRendersTheShardsAndAssemblesTheVideo) 
     RunResult run =
         runFarm(shortSpan({"--parallel", ":", "--shards", "3", "--out", out.string(), "--video", video.string()}), dir);
     ASSERT_EQ(run.status, 0) << run.output << run.error;
-    EXPECT_EQ(filesIn(out / "frames").size(), 21u);  // the frames and the folder's manifest
+    EXPECT_EQ(framesIn(out / "frames").size(), 20u);
     expectTheVideoOfTheShortSpan(video);
 
     const fs::path failing = dir / "failing";
@@ -189,7 +189,7 @@ TEST(CaptureFarm, PathsWithDashesBracesPercentAndSpacesWork) {
     args.back() = "-tools {}";  // --tools, relative
     const RunResult run = runFarm(args, dir / "logs", 150s, dir);
     ASSERT_EQ(run.status, 0) << run.output << run.error;
-    EXPECT_EQ(filesIn(dir / "-out {} 50%" / "frames").size(), 21u);  // the frames and the folder's manifest
+    EXPECT_EQ(framesIn(dir / "-out {} 50%" / "frames").size(), 20u);
     expectTheVideoOfTheShortSpan(dir / "-the {1} %a.mkv");
 }
 
@@ -372,7 +372,7 @@ TEST(CaptureFarm, ASlurmJobArrayAndItsAssemblyJobOnAPrivateCluster) {
     ASSERT_EQ(run.status, 0) << run.output << run.error << slurm.logs();
     EXPECT_NE(run.output.find("job array"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("squeue -j"), std::string::npos) << run.output;
-    EXPECT_EQ(filesIn(out / "frames").size(), 21u);  // the frames and the folder's manifest
+    EXPECT_EQ(framesIn(out / "frames").size(), 20u);
     // Each run's logs carry its job's number, so a rerun keeps the logs of the run before.
     const std::vector<std::string> logs = filesIn(out / "logs");
     ASSERT_EQ(logs.size(), 5u);

@@ -175,6 +175,51 @@ TEST(CaptureFaults, FfmpegDyingInTheMiddleOfAVideoLeavesNoFile) {
     EXPECT_EQ(filesIn(out), std::vector<std::string>{});
 }
 
+// A stand-in for ffmpeg that takes a little of the frames, says why it stops as ffmpeg does, and exits with 1.
+fs::path writeFfmpegThatRunsOutOfSpace(const fs::path& folder) {
+    fs::create_directories(folder);
+    const fs::path script = folder / "ffmpeg";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "head -c 30000 > /dev/null\n"
+                             "echo 'av_interleaved_write_frame(): No space left on device' >&2\n"
+                             "exit 1\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return folder;
+}
+
+// ffmpeg stopping while frames are still fed: its own reason is in the line, in a capture whose first frame it
+// did not take whole, in one where it took some, and in an assembly.
+TEST(CaptureFaults, FfmpegStoppingSaysWhy) {
+    ORVANTH_REQUIRE_GL();
+    const fs::path dir = scratchFolder("ffmpeg_says_why");
+    const fs::path strip = writeStripFixture(dir / "strip.png");
+    const fs::path soundtrack = writeWavFixture(dir / "soundtrack.wav", 3.0);
+    const std::string frames = (dir / "frames").string() + "/";
+    ASSERT_EQ(runCapture({"--from", "0", "--to", "1", "--fps", "10", "--size", "64x36", "--quiet", "--strip",
+                          strip.string(), "--out", frames})
+                  .status,
+              0);
+    tools::ChildSettings settings = captureSettings();
+    const char* path = std::getenv("PATH");
+    settings.environment = environmentWithout(
+        {}, {"PATH=" + writeFfmpegThatRunsOutOfSpace(dir / "bin").string() + ":" + (path != nullptr ? path : "")});
+    const std::string video = (dir / "v.mkv").string();
+    const std::vector<std::string> common{"--fps", "10", "--quiet", "--soundtrack", soundtrack.string(), "--out", video};
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--from", "0", "--to", "1", "--size", "640x360", "--strip", strip.string()},
+          std::vector<std::string>{"--from", "0", "--to", "1", "--size", "64x36", "--strip", strip.string()},
+          std::vector<std::string>{"--assemble", frames, "--from", "0", "--to", "1"}}) {
+        SCOPED_TRACE(args[args.size() - 3] + " " + args[args.size() - 1]);
+        args.insert(args.end(), common.begin(), common.end());
+        const RunResult run = runCapture(args, settings);
+        EXPECT_EQ(run.status, 3) << run.error;
+        EXPECT_TRUE(isOneLine(run.error)) << run.error;
+        EXPECT_NE(run.error.find("No space left on device"), std::string::npos) << run.error;
+        EXPECT_NE(run.error.find("was not written"), std::string::npos) << run.error;
+        EXPECT_FALSE(fs::exists(video));
+    }
+}
+
 // Killed outright in the middle of a sequence: what is there is whole, and a run from the first missing frame
 // completes the sequence, clearing away the temporary of a frame that was being written at the kill.
 TEST(CaptureFaults, ASequenceKilledOutrightCanBeResumed) {
