@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "tools/capture/frame_folder.h"
@@ -186,7 +187,27 @@ int captureSequence(const CaptureOptions& options, const CaptureRenderer& render
     return result.status;
 }
 
+// The size and time of last change of a file, to tell whether it changed while a run used it.
+struct FileState {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified;
+    bool operator==(const FileState&) const = default;
+};
+
+std::optional<FileState> fileState(const std::string& file) {
+    std::error_code ec;
+    FileState state{std::filesystem::file_size(file, ec), {}};
+    if (ec) return std::nullopt;
+    state.modified = std::filesystem::last_write_time(file, ec);
+    if (ec) return std::nullopt;
+    return state;
+}
+
 int captureVideo(const CaptureOptions& options, const CaptureRenderer& renderer, bool withSoundtrack) {
+    // ffmpeg reads the soundtrack as the frames come: one cut short or replaced meanwhile gives a video whose sound
+    // stops or differs, which is said at the end.
+    const std::optional<FileState> soundtrackAtStart =
+        withSoundtrack ? fileState(options.soundtrack) : std::optional<FileState>{};
     VideoPipe video;
     if (const int status = startVideoOf(options, options.width, options.height, withSoundtrack, video);
         status != kExitDone) {
@@ -222,6 +243,10 @@ int captureVideo(const CaptureOptions& options, const CaptureRenderer& renderer,
     if (!finishVideo(video, error, cutAt)) {
         std::fprintf(stderr, "orvanth-capture: %s\n", error.c_str());
         return kExitWriteFailed;
+    }
+    if (withSoundtrack && fileState(options.soundtrack) != soundtrackAtStart) {
+        std::fprintf(stderr, "orvanth-capture: warning: %s changed while the video was made: its sound may stop "
+                     "early or differ; make it again\n", options.soundtrack.c_str());
     }
     if (result.status == kExitWriteFailed) std::fprintf(stderr, "orvanth-capture: %s\n", result.error.c_str());
     if (result.status > 128) {

@@ -1,6 +1,7 @@
 #include "tools/capture/frame_folder.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,14 +52,23 @@ bool holdsFrames(const std::string& folder) {
     return false;
 }
 
+// A grid origin for a message, to the microsecond: the difference of two decimal times carries a little noise.
+std::string gridText(double origin) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", origin);
+    std::string shown = text;
+    shown.erase(shown.find_last_not_of('0') + 1);
+    if (shown.back() == '.') shown.pop_back();
+    return shown == "-0" ? "0" : shown;
+}
+
 // "" when the frames `have` describes are those `wanted` would make; else what differs.
 std::string difference(const FolderManifest& have, const FolderManifest& wanted) {
     if (have.fps != wanted.fps) {
         return "are at " + std::to_string(have.fps) + " fps, not " + std::to_string(wanted.fps);
     }
     if (!sameGrid(have.gridOrigin, wanted.gridOrigin, wanted.fps)) {
-        return "are on a grid from " + shortestDecimal(have.gridOrigin) + " s, not from " +
-               shortestDecimal(wanted.gridOrigin) + " s";
+        return "are on a grid from " + gridText(have.gridOrigin) + " s, not from " + gridText(wanted.gridOrigin) + " s";
     }
     if (have.width != wanted.width || have.height != wanted.height) {
         return "are " + sizeText(have.width, have.height) + ", not " + sizeText(wanted.width, wanted.height);
