@@ -3,6 +3,7 @@
 // only whole files, and a killed sequence can be resumed. A small tmpfs mounted here is a real full disk.
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -218,6 +219,61 @@ TEST(CaptureFaults, FfmpegStoppingSaysWhy) {
         EXPECT_NE(run.error.find("was not written"), std::string::npos) << run.error;
         EXPECT_FALSE(fs::exists(video));
     }
+}
+
+// A stand-in for ffmpeg that hangs: it takes no frames and ignores SIGTERM, as ffmpeg does while its open of an
+// input waits. It says its pid first.
+fs::path writeHangingFfmpeg(const fs::path& folder) {
+    fs::create_directories(folder);
+    const fs::path script = folder / "ffmpeg";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "echo $$ > \"" << (folder / "pid").string() << "\"\n"
+                             "trap '' TERM INT\n"
+                             "exec sleep 600\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return folder;
+}
+
+// SIGTERM while ffmpeg takes nothing: the capture still ends, in seconds, with 143 and one line, and ffmpeg (in a
+// process group of its own, where no terminal signal reaches it) ends with it; nothing is left behind.
+TEST(CaptureFaults, SigtermEndsAVideoWhoseFfmpegHangs) {
+    ORVANTH_REQUIRE_GL();
+    const fs::path dir = scratchFolder("ffmpeg_hangs");
+    const fs::path fakes = writeHangingFfmpeg(dir / "bin");
+    const fs::path strip = writeStripFixture(dir / "strip.png");
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    tools::ChildSettings settings = captureSettings();
+    const char* path = std::getenv("PATH");
+    settings.environment = environmentWithout({}, {"PATH=" + fakes.string() + ":" + (path != nullptr ? path : "")});
+    const fs::path soundtrack = writeWavFixture(dir / "soundtrack.wav", 1.0);
+    tools::RunningChild child =
+        startCapture({"--from", "0", "--to", "10", "--fps", "10", "--size", "64x36", "--quiet", "--strip",
+                      strip.string(), "--soundtrack", soundtrack.string(), "--out", (out / "v.mp4").string()},
+                     settings);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!fs::exists(fakes / "pid") && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(2s);  // the pipe to ffmpeg fills, and the capture waits on it
+    std::string pidText;
+    std::ifstream(fakes / "pid") >> pidText;
+    ASSERT_FALSE(pidText.empty());
+    kill(child.pid, SIGTERM);
+    std::string error;
+    std::thread reader([&] { error = tools::readAll(child.error); });
+    std::optional<int> status = tools::waitForChildStatus(child, 60s);
+    if (!status) {
+        kill(child.pid, SIGKILL);
+        kill(std::stoi(pidText), SIGKILL);
+    }
+    reader.join();
+    tools::closeDescriptor(child.output);
+    tools::closeDescriptor(child.error);
+    ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the capture";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << error;
+    EXPECT_TRUE(isOneLine(error)) << error;
+    EXPECT_NE(error.find("was not written"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists("/proc/" + pidText)) << "ffmpeg is left running";
+    EXPECT_EQ(filesIn(out), std::vector<std::string>{});
 }
 
 // Killed outright in the middle of a sequence: what is there is whole, and a run from the first missing frame

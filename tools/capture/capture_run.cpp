@@ -222,9 +222,9 @@ int captureVideo(const CaptureOptions& options, const CaptureRenderer& renderer,
     // A frame cut short by an interruption (ffmpeg took nothing more) is the interruption's, not a failed write.
     if (result.status == kExitWriteFailed && interruptingSignal() != 0) {
         result.status = 128 + interruptingSignal();
-        const std::string why = abandonVideo(video);
-        std::fprintf(stderr, "orvanth-capture: interrupted while ffmpeg took no frames%s%s; %s was not written\n",
-                     why.empty() ? "" : ": ", why.c_str(), options.out.c_str());
+        abandonVideo(video);  // ffmpeg is ended when it does not end by itself
+        std::fprintf(stderr, "orvanth-capture: interrupted while ffmpeg took no frames; %s was not written\n",
+                     options.out.c_str());
         return result.status;
     }
     if (result.written == 0) {
