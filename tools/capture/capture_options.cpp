@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "render/strip_loader.h"
+#include "tools/capture/frame_folder.h"
 #include "tools/common/option_values.h"
 
 namespace orvanth::capture {
@@ -24,7 +25,9 @@ std::string makeUsage() {
     return "usage: orvanth-capture [options]\n"
            "  --at T --out FILE.png           one still at demo time T (seconds), as the demo shows it at the\n"
            "                                  millisecond tick at or before T\n"
-           "  [--from A] [--to B] --out DIR/  one PNG per frame of [A, B), named frame_NNNNNN.png\n"
+           "  [--from A] [--to B] --out DIR/  one PNG per frame of [A, B), named frame_NNNNNN.png, and DIR's\n"
+           "                                  " + std::string(kFolderManifest) + " (rate, grid, size, build): a run\n"
+           "                                  whose frames would differ refuses the folder\n"
            "  [--from A] [--to B] --out FILE.mp4|FILE.mkv\n"
            "                                  a video of [A, B) through ffmpeg, with the soundtrack of the same span\n"
            "  --shard K/N [--from A] [--to B] --out DIR/\n"
@@ -54,7 +57,8 @@ std::string makeUsage() {
            "  --quiet             no progress line and no summary\n"
            "  --check             only check the command, the files and the output as far as they can be without\n"
            "                      the GL, then stop: status 0, or the line and status a run would give; writes nothing\n"
-           "exit status: 0 done, 1 no usable GL, 2 bad command line or output, 3 writing failed, 130 interrupted\n";
+           "exit status: 0 done, 1 no usable GL, 2 bad command line, data file or output (a frame folder of other\n"
+           "frames, for one), 3 writing failed, 128 + the signal when interrupted (130 for Ctrl-C, 143 for SIGTERM)\n";
 }
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {

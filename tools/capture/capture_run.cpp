@@ -187,6 +187,8 @@ int captureSequence(const CaptureOptions& options, const CaptureRenderer& render
     return result.status;
 }
 
+namespace {
+
 // The size and time of last change of a file, to tell whether it changed while a run used it.
 struct FileState {
     std::uintmax_t size = 0;
@@ -202,6 +204,8 @@ std::optional<FileState> fileState(const std::string& file) {
     if (ec) return std::nullopt;
     return state;
 }
+
+}  // namespace
 
 int captureVideo(const CaptureOptions& options, const CaptureRenderer& renderer, bool withSoundtrack) {
     // ffmpeg reads the soundtrack as the frames come: one cut short or replaced meanwhile gives a video whose sound
