@@ -256,6 +256,9 @@ public:
                             << "JobAcctGatherType=jobacct_gather/none\nAccountingStorageType=accounting_storage/none\n"
                             << "JobCompType=jobcomp/none\nSelectType=select/cons_tres\nSelectTypeParameters=CR_CPU\n"
                             << "MpiDefault=none\nSwitchType=switch/none\nReturnToService=2\nMailProg=/bin/true\n"
+                            // Clients give up on a controller that does not answer after about twice this: well
+                            // within the outage the tests make (with the default 10 s, about 18 s).
+                            << "MessageTimeout=5\n"
                             << nodeLine << " NodeAddr=127.0.0.1 State=UNKNOWN\n"
                             << "PartitionName=farm Nodes=ALL Default=YES MaxTime=INFINITE State=UP\n";
         setenv("SLURM_CONF", conf.c_str(), 1);  // for sbatch, squeue and the rest, here and in the script
