@@ -24,7 +24,7 @@ for t in 30 150 240; do
     done
     kill "$pid"
     wait "$pid" 2>/dev/null || true
-    read -r render fps < <(sed -E 's/.*  ([0-9]+x[0-9]+) \(1\/[0-9]\)  ([0-9.]+) fps.*/\1 \2/' <<<"$title")
+    read -r render fps < <(sed -E 's/.*  ([0-9]+x[0-9]+) \(1\/[0-9]+(, capped)?\)  ([0-9.]+) fps.*/\1 \3/' <<<"$title")
     printf '%-5s %-6s %-12s %s\n' "$t" "$scale" "$render" "$fps"
   done
 done

@@ -1,6 +1,7 @@
 #include "render/strip_loader.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <utility>
@@ -131,10 +132,13 @@ StripLoad uploadStrip(Texture2D& texture, const DecodedStrip& strip) {
 
 namespace {
 
-// The whole file, or nothing when it cannot be read or is past any strip's size.
+// The whole file, or nothing when it cannot be read or is past any strip's size. Only a regular file is opened:
+// the open of a FIFO waits for a writer that may never come, and a device has no end to read to.
 std::optional<std::vector<std::uint8_t>> readStripFile(const char* fileName, StripLoad& failure) {
-    std::ifstream file(fileName, std::ios::binary | std::ios::ate);
     failure = StripLoad::Unreadable;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error)) return std::nullopt;
+    std::ifstream file(fileName, std::ios::binary | std::ios::ate);
     if (!file) return std::nullopt;
     const std::streamoff size = file.tellg();
     if (size < 0) return std::nullopt;

@@ -15,7 +15,7 @@ inline constexpr const char* kShoutOutStripFile = "Texture_ShoutOut_Orvanth demo
 // How a strip load ended; anything but Loaded leaves the texture without an image, with width and height 0.
 enum class StripLoad {
     Loaded,
-    Unreadable,    // missing, not an image the library reads, empty, or of a type the GL cannot take
+    Unreadable,    // missing, not a regular file, not an image the library reads, empty, or of a type the GL cannot take
     TooLarge,      // larger than the GL's largest texture or than the strip's memory bound (render/strip_size_bound.h)
     UploadFailed,  // decoded, but the GL refused the upload
 };

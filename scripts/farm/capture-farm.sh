@@ -63,15 +63,41 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+# Every path made absolute first: none can then start with a dash and be taken for an option.
+absolute() {
+  case "$1" in
+    /*) printf '%s' "$1" ;;
+    *) printf '%s/%s' "$PWD" "$1" ;;
+  esac
+}
+# A path handed to the workers must come back as it went: a line break would split the job log and the
+# argument lists apart.
+for path in "$out" "$video" "$tools"; do
+  case "$path" in *$'\n'*) fail "a path with a line break in it cannot be handed to the workers: '$path'" ;; esac
+done
+
 [ -n "$shards" ] || fail "give --shards N (--help lists the options)"
+tools="$(absolute "$tools")"
 [ -d "$tools" ] || fail "the tools folder '$tools' is not there: build first (bash scripts/build.sh) or name it with --tools"
-tools="$(cd "$tools" && pwd)"
+tools="$(cd -- "$tools" && pwd)"
 bash "$here/farm-task.sh" check "$tools"
+strip="$tools/Texture_ShoutOut_Orvanth demo.png"
+soundtrack="$tools/soundtrack.wav"
+
+# Asks the capture tool whether it would take these options (its --check draws and writes nothing); when not,
+# ends with its own line and status 2, before anything is made or submitted.
+check_with_tool() {
+  local said
+  if ! said="$("$tools/orvanth-capture" --check "$@" --strip "$strip" --soundtrack "$soundtrack" 2>&1)"; then
+    said="${said%%$'\n'*}"
+    fail "${said#orvanth-capture: }"
+  fi
+}
 
 # Only an estimate: the bench spreads its frames over the span; N machines share the frames evenly.
 if [ -n "$bench" ]; then
   figures="$("$tools/orvanth-capture" --bench "$bench" "${span[@]}" "${draw[@]}" --quiet \
-    --strip "$tools/Texture_ShoutOut_Orvanth demo.png" --soundtrack "$tools/soundtrack.wav")" ||
+    --strip "$strip" --soundtrack "$soundtrack")" ||
     fail "the bench did not run here (orvanth-capture --bench failed)"
   printf '%s\n' "$figures"
   printf '%s\n' "$figures" | awk -v shards="$shards" '
@@ -92,35 +118,55 @@ case "${video,,}" in
   "" | *.mp4 | *.mkv) ;;
   *) fail "--video wants a .mp4 or .mkv file, not '$video'" ;;
 esac
-mkdir -p "$out/frames" "$out/logs" || fail "cannot make the folders in '$out'"
-out="$(cd "$out" && pwd)"
-video="${video:-$out/orvanth.mp4}"
-case "$video" in
-  /*) ;;
-  *) video="$PWD/$video" ;;
-esac
-# The workers run their own copy from the shared folder, so no machine needs this checkout.
+out="$(absolute "$out")"
+video="$(absolute "${video:-$out/orvanth.mp4}")"
+if [ -z "$hosts" ]; then
+  # sbatch reads % in a log's path as a pattern, and a backslash turns every pattern off.
+  case "$out" in *\\*) fail "Slurm cannot name log files in a folder with a backslash in its path: '$out'" ;; esac
+fi
+
+check_with_tool --shard "0/$shards" --out "$out/frames/" "${span[@]}" "${draw[@]}"
+made_out=0
+[ -e "$out" ] || made_out=1
+mkdir -p -- "$out/frames" "$out/logs" || fail "cannot make the folders in '$out'"
+out="$(cd -- "$out" && pwd)"
+# The video is checked once its folder may be the new one; a refusal takes away the folders just made.
+if ! (check_with_tool --out "$video" "${span[@]}" "${draw[@]}"); then
+  rmdir -- "$out/frames" "$out/logs" 2>/dev/null || true
+  [ "$made_out" -eq 0 ] || rmdir -- "$out" 2>/dev/null || true
+  exit 2
+fi
+# The workers run their own copy from the shared folder, so no machine needs this checkout. It is put in place
+# whole, since a farm running from the same folder may be reading it.
 task="$out/farm-task.sh"
-cp "$here/farm-task.sh" "$task"
+cp -- "$here/farm-task.sh" "$task.new.$$"
+mv -f -- "$task.new.$$" "$task"
 
 if [ -n "$hosts" ]; then
   command -v parallel >/dev/null || fail "GNU parallel is needed for --parallel (sudo apt-get install parallel)"
   joblog="$out/logs/shards.joblog"
   echo "capture-farm: $shards shards on '$hosts' through GNU parallel; the frames go to $out/frames"
+  # GNU parallel replaces {} and its kin anywhere in a command, paths included; so the paths travel in the
+  # environment (--env takes them to other machines) and the command names them by variable. The other options
+  # are numbers checked above.
+  export FARM_TASK="$task" FARM_TOOLS="$tools" FARM_FRAMES="$out/frames" FARM_LOGS="$out/logs" FARM_VIDEO="$video"
+  envs=(--env FARM_TASK --env FARM_TOOLS --env FARM_FRAMES --env FARM_LOGS --env FARM_VIDEO)
+  options="$(printf ' %q' "${span[@]}" "${draw[@]}")"
   # One shard at a time per machine: the renderer already uses every core. A shard that failed is tried again
-  # (on another machine when there is one); it skips what it wrote before.
+  # (on another machine when there is one); it skips what it wrote before. Every try adds to logs/shard-K.log.
   status=0
-  seq 0 $((shards - 1)) | parallel --will-cite --sshlogin "$hosts" --jobs 1 --retries 2 --joblog "$joblog" \
-    -q bash "$task" shard {} "$shards" "$tools" "$out/frames" "${span[@]}" "${draw[@]}" || status=$?
+  seq 0 $((shards - 1)) | parallel --will-cite --sshlogin "$hosts" --jobs 1 --retries 2 --joblog "$joblog" "${envs[@]}" \
+    "bash \"\$FARM_TASK\" shard {} $shards \"\$FARM_TOOLS\" \"\$FARM_FRAMES\"$options" || status=$?
   if [ "$status" -ne 0 ]; then
     failed="$(awk 'NR > 1 && ($7 != 0 || $8 != 0) { printf "%s%d", sep, $1 - 1; sep = ", " }' "$joblog")"
-    echo "capture-farm: shards ${failed:-?} failed (their output is above; the job log is $joblog);" \
-      "run the same command again to redo only the missing frames" >&2
+    echo "capture-farm: shards ${failed:-?} failed (their output is above, every try in $out/logs/shard-K.log;" \
+      "the job log is $joblog); run the same command again to redo only the missing frames" >&2
     exit 1
   fi
   echo "capture-farm: assembling $video"
-  parallel --will-cite --sshlogin "$hosts" --jobs 1 -N0 -q bash "$task" assemble "$video" "$tools" "$out/frames" \
-    "${span[@]}" ::: 1 || {
+  span_options="$(printf ' %q' "${span[@]}")"
+  parallel --will-cite --sshlogin "$hosts" --jobs 1 -N0 "${envs[@]}" \
+    "bash \"\$FARM_TASK\" assemble \"\$FARM_VIDEO\" \"\$FARM_TOOLS\" \"\$FARM_FRAMES\"$span_options" ::: 1 || {
     echo "capture-farm: the assembly failed (its output is above)" >&2
     exit 1
   }
@@ -130,12 +176,15 @@ fi
 
 command -v sbatch >/dev/null ||
   fail "sbatch is not here: run this on a Slurm submit host, or use --parallel HOSTS"
+# sbatch reads %x in a log's path as a pattern: a % of the path itself goes in as %%. Each run's logs carry its
+# job's number, so a rerun or a second farm in the same folder keeps its own.
+logs="${out//%/%%}/logs"
 array_id="$(sbatch --parsable --job-name=orvanth-shards --array="0-$((shards - 1))" --chdir="$out" \
-  --output="$out/logs/shard-%a.log" "$task" shard array "$shards" "$tools" "$out/frames" "${span[@]}" "${draw[@]}")" ||
+  --output="$logs/shard-%a.job%A.log" "$task" shard array "$shards" "$tools" "$out/frames" "${span[@]}" "${draw[@]}")" ||
   fail "sbatch refused the shards"
 array_id="${array_id%%;*}"
 assemble_id="$(sbatch --parsable --job-name=orvanth-assemble --dependency="afterok:$array_id" \
-  --kill-on-invalid-dep=yes --chdir="$out" --output="$out/logs/assemble.log" \
+  --kill-on-invalid-dep=yes --chdir="$out" --output="$logs/assemble.job%j.log" \
   "$task" assemble "$video" "$tools" "$out/frames" "${span[@]}")" || fail "sbatch refused the assembly job"
 assemble_id="${assemble_id%%;*}"
 echo "capture-farm: shards: job array $array_id (tasks 0 to $((shards - 1))); assembly: job $assemble_id, after them"
@@ -143,13 +192,33 @@ echo "capture-farm: watch them with: squeue -j $array_id,$assemble_id    (logs i
 echo "capture-farm: the video will be $video"
 [ "$wait_for_it" -eq 1 ] || exit 0
 
-# The state of each job, or of each task of the array, as "ID STATE" lines.
+# The state of each job, or of each task of the array, as "ID STATE" lines; nothing when Slurm does not answer.
 job_states() {
-  scontrol show job -o "$1" 2>/dev/null |
+  { scontrol show job -o "$1" 2>/dev/null || true; } |
     sed -n 's/.*JobId=\([0-9]*\).* ArrayTaskId=\([0-9]*\).*JobState=\([A-Z_]*\).*/\2 \3/p; t; s/.*JobId=\([0-9]*\).*JobState=\([A-Z_]*\).*/\1 \2/p'
 }
-while squeue -h -j "$assemble_id" -o %T 2>/dev/null | grep -q .; do sleep 2; done
-assembly="$(job_states "$assemble_id" | awk '{ print $2 }')"
+# Waits for the assembly job to end. The controller may not answer for a while (restarted, its machine down):
+# the jobs go on meanwhile, so the wait goes on too, saying so once.
+assembly="" unreachable=0
+while :; do
+  if answer="$(scontrol show job -o "$assemble_id" 2>&1)"; then
+    [ "$unreachable" -eq 0 ] || echo "capture-farm: the Slurm controller answers again" >&2
+    unreachable=0
+    assembly="$(printf '%s\n' "$answer" | sed -n 's/.*JobState=\([A-Z_]*\).*/\1/p')"
+    case "$assembly" in
+      PENDING | CONFIGURING | RUNNING | COMPLETING | SUSPENDED | REQUEUED | REQUEUE_HOLD | RESIZING | STAGE_OUT) sleep 2 ;;
+      *) break ;;
+    esac
+  elif [[ "$answer" == *"Invalid job id"* ]]; then
+    assembly=""  # ended long enough ago that the controller has forgotten it
+    break
+  else
+    [ "$unreachable" -eq 1 ] ||
+      echo "capture-farm: the Slurm controller does not answer (${answer//$'\n'/ }); the jobs go on, and so does the wait" >&2
+    unreachable=1
+    sleep 5
+  fi
+done
 if [ "$assembly" = COMPLETED ] || { [ -z "$assembly" ] && [ -s "$video" ]; }; then
   echo "capture-farm: the video is $video"
   exit 0
@@ -159,6 +228,6 @@ if [ -n "$failed" ]; then
   echo "capture-farm: shards not done: $failed; logs in $out/logs/; run the same command again to redo only" \
     "the missing frames" >&2
 else
-  echo "capture-farm: the assembly job $assemble_id ended ${assembly:-out of sight}; see $out/logs/assemble.log" >&2
+  echo "capture-farm: the assembly job $assemble_id ended ${assembly:-out of sight}; see $out/logs/" >&2
 fi
 exit 1

@@ -34,6 +34,12 @@ case "$task" in
     frames="${4:?the frames folder}"
     shift 4
     if [ "$index" = array ]; then index="${SLURM_ARRAY_TASK_ID:?not running as a task of a Slurm job array}"; fi
+    # Under GNU parallel, which shows only a task's last try, every try also goes into the shard's own log.
+    if [ -n "${FARM_LOGS-}" ]; then
+      log="$FARM_LOGS/shard-$index.log"
+      echo "--- shard $index/$count on $(hostname -s 2>/dev/null || echo this machine) at $(date -u '+%F %T') UTC" >>"$log"
+      exec > >(tee -a -- "$log") 2> >(tee -a -- "$log" >&2)
+    fi
     check_tools "$tools"
     exec "$tools/orvanth-capture" --shard "$index/$count" --out "$frames/" --strip "$tools/$strip_name" \
       --soundtrack "$tools/soundtrack.wav" "$@"

@@ -147,14 +147,14 @@ TEST(CaptureCommand, AnInterruptedSequenceKeepsWholeFramesAndSaysWhereToResume) 
     ASSERT_GT(child.pid, 0);
 
     const auto deadline = std::chrono::steady_clock::now() + 120s;
-    while ((!fs::exists(out) || filesIn(out).size() < 2) && std::chrono::steady_clock::now() < deadline) {
+    while ((!fs::exists(out) || framesIn(out).size() < 2) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(5ms);
     }
     kill(child.pid, SIGINT);
     const RunResult run = finishCapture(child);
     ASSERT_EQ(run.status, 130) << run.error;
 
-    const std::vector<std::string> names = filesIn(out);
+    const std::vector<std::string> names = framesIn(out);
     ASSERT_GE(names.size(), 2u);
     for (std::size_t n = 0; n < names.size(); ++n) {
         EXPECT_EQ(names[n], capture::frameFileName(static_cast<std::int64_t>(n))) << "whole frames only, in order";
@@ -171,7 +171,7 @@ TEST(CaptureCommand, AnInterruptedSequenceKeepsWholeFramesAndSaysWhereToResume) 
     resumed.insert(resumed.end(), common.begin(), common.end());
     const RunResult rest = runCapture(resumed);
     ASSERT_EQ(rest.status, 0) << rest.error;
-    const std::vector<std::string> after = filesIn(out);
+    const std::vector<std::string> after = framesIn(out);
     ASSERT_EQ(after.size(), names.size() + 2);
     EXPECT_EQ(after.back(), capture::frameFileName(static_cast<std::int64_t>(names.size() + 1)));
 }

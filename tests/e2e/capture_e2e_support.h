@@ -21,6 +21,7 @@
 #include "render/pipeline.h"
 #include "render/readback.h"
 #include "tests/support/paths.h"
+#include "tools/capture/frame_folder.h"
 #include "tools/capture/png_image.h"
 #include "tools/common/child_process.h"
 
@@ -230,6 +231,13 @@ inline std::vector<std::string> filesIn(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The files of a frame folder but its manifest, which every sequence writes before its first frame.
+inline std::vector<std::string> framesIn(const fs::path& dir) {
+    std::vector<std::string> names = filesIn(dir);
+    std::erase(names, std::string(capture::kFolderManifest));
     return names;
 }
 

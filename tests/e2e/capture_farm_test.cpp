@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,11 +35,13 @@ std::string readFile(const fs::path& file) {
 }
 
 // Runs capture-farm.sh with `args`, at most `bound`: past it the script and everything it started are killed.
-RunResult runFarm(const std::vector<std::string>& args, const fs::path& logs, std::chrono::seconds bound = 150s) {
+RunResult runFarm(const std::vector<std::string>& args, const fs::path& logs, std::chrono::seconds bound = 150s,
+                  const fs::path& workingFolder = {}) {
     std::vector<std::string> argv{"bash", (sourceDir() / "scripts" / "farm" / "capture-farm.sh").string()};
     argv.insert(argv.end(), args.begin(), args.end());
     fs::create_directories(logs);
     tools::ChildSettings settings;
+    settings.workingDirectory = workingFolder.string();
     settings.outputFile = (logs / "farm.out").string();
     settings.errorFile = (logs / "farm.err").string();
     settings.ownProcessGroup = true;
@@ -105,7 +109,24 @@ TEST(CaptureFarm, ABadCommandOrAnIncompleteToolsFolderGetsOneLine) {
         {{"--shards", "2", "--out", out, "--tools", empty.string()}, "has no readable orvanth-capture"},
         {{"--shards", "2", "--out", out, "--tools", partial.string()}, "has no readable soundtrack.wav"},
         {{"--shards", "2", "--out", out, "--tools", runDir().string(), "--video", "x.avi"}, "wants a .mp4 or .mkv"},
+        // What the capture tool would refuse, asked of it before anything is made or submitted.
+        {{"--shards", "2", "--out", out, "--tools", runDir().string(), "--size", "65x37"},
+         "a video needs an even width and height, not 65x37"},
+        {{"--shards", "2", "--out", out, "--tools", runDir().string(), "--size", "8x8"}, "16 to 8192"},
+        {{"--shards", "2", "--out", out, "--tools", runDir().string(), "--from", "10", "--to", "9"},
+         "empty or reversed"},
+        {{"--shards", "2", "--out", out, "--tools", runDir().string(), "--video", (dir / "none" / "v.mp4").string()},
+         "is not a folder that exists"},
+        {{"--shards", "2", "--out", out, "--tools", runDir().string(), "--video", (dir / "v.mp4").string()},
+         "is a folder, not a file"},
+        {{"--shards", "2", "--out", (dir / "other").string(), "--tools", runDir().string(), "--fps", "30"},
+         "at 10 fps, not 30"},
     };
+    fs::create_directories(dir / "v.mp4");
+    // A farm's folder holding frames at 10 fps.
+    fs::create_directories(dir / "other" / "frames");
+    std::ofstream(dir / "other" / "frames" / "orvanth-frames.txt")
+        << "orvanth-capture frame folder\nfps 10\ngrid-origin 0\nsize 1280x720\npicture final\nprogram x\nstrip x\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
         const RunResult run = runFarm(c.args, dir / "logs", 30s);
@@ -114,6 +135,7 @@ TEST(CaptureFarm, ABadCommandOrAnIncompleteToolsFolderGetsOneLine) {
         EXPECT_NE(run.error.find(c.said), std::string::npos) << run.error;
     }
     EXPECT_FALSE(fs::exists(out)) << "nothing is made for a refused command";
+    EXPECT_EQ(filesIn(dir / "other"), std::vector<std::string>{"frames"});
 }
 
 TEST(CaptureFarm, TheEstimateForNMachinesComesFromTheBench) {
@@ -137,7 +159,7 @@ TEST(CaptureFarm, GnuParallelOnThisMachineRendersTheShardsAndAssemblesTheVideo) 
     RunResult run =
         runFarm(shortSpan({"--parallel", ":", "--shards", "3", "--out", out.string(), "--video", video.string()}), dir);
     ASSERT_EQ(run.status, 0) << run.output << run.error;
-    EXPECT_EQ(filesIn(out / "frames").size(), 20u);
+    EXPECT_EQ(framesIn(out / "frames").size(), 20u);
     expectTheVideoOfTheShortSpan(video);
 
     const fs::path failing = dir / "failing";
@@ -146,6 +168,29 @@ TEST(CaptureFarm, GnuParallelOnThisMachineRendersTheShardsAndAssemblesTheVideo) 
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.error.find("capture-farm: shards 1 failed"), std::string::npos) << run.error;
     EXPECT_FALSE(fs::exists(failing / "orvanth.mp4"));
+    // Every try of the failing shard is in its log, not only the last one GNU parallel shows.
+    const std::string log = readFile(failing / "logs" / "shard-1.log");
+    int tries = 0;
+    for (std::size_t at = log.find("--- shard 1/3"); at != std::string::npos; at = log.find("--- shard 1/3", at + 1)) {
+        ++tries;
+    }
+    EXPECT_EQ(tries, 2) << log;  // the first try and the one retry
+}
+
+// Paths that a file system takes, relative to the working folder: a leading dash, GNU parallel's braces, Slurm's
+// percent and a space. The tools folder goes in by such a name too.
+TEST(CaptureFarm, PathsWithDashesBracesPercentAndSpacesWork) {
+    ORVANTH_REQUIRE_GL();
+    if (!tools::isOnPath("parallel")) GTEST_SKIP() << "GNU parallel is not installed (scripts/install-deps.sh)";
+    const fs::path dir = scratchFolder("farm_odd_paths");
+    fs::create_directory_symlink(runDir(), dir / "-tools {}");
+    std::vector<std::string> args =
+        shortSpan({"--parallel", ":", "--shards", "2", "--out", "-out {} 50%", "--video", "-the {1} %a.mkv"});
+    args.back() = "-tools {}";  // --tools, relative
+    const RunResult run = runFarm(args, dir / "logs", 150s, dir);
+    ASSERT_EQ(run.status, 0) << run.output << run.error;
+    EXPECT_EQ(framesIn(dir / "-out {} 50%" / "frames").size(), 20u);
+    expectTheVideoOfTheShortSpan(dir / "-the {1} %a.mkv");
 }
 
 // A single-node Slurm cluster of our own: munged as the munge user with its own key and socket, slurmctld and
@@ -211,6 +256,9 @@ public:
                             << "JobAcctGatherType=jobacct_gather/none\nAccountingStorageType=accounting_storage/none\n"
                             << "JobCompType=jobcomp/none\nSelectType=select/cons_tres\nSelectTypeParameters=CR_CPU\n"
                             << "MpiDefault=none\nSwitchType=switch/none\nReturnToService=2\nMailProg=/bin/true\n"
+                            // Clients give up on a controller that does not answer after about twice this: well
+                            // within the outage the tests make (with the default 10 s, about 18 s).
+                            << "MessageTimeout=5\n"
                             << nodeLine << " NodeAddr=127.0.0.1 State=UNKNOWN\n"
                             << "PartitionName=farm Nodes=ALL Default=YES MaxTime=INFINITE State=UP\n";
         setenv("SLURM_CONF", conf.c_str(), 1);  // for sbatch, squeue and the rest, here and in the script
@@ -220,6 +268,23 @@ public:
             [] { return tools::runChild({"sinfo", "-h", "-o", "%t"}, "").output.rfind("idle", 0) == 0; }, 30s);
         if (!idle) return refuse(why, "the node did not become idle within 30 s: " + logs());
         return true;
+    }
+
+    // Stops the controller for `down`, then starts it again on its saved state; the node and its jobs go on.
+    void interruptController(std::chrono::seconds down) {
+        tools::RunningChild& controller = daemons_[1];
+        kill(controller.pid, SIGTERM);
+        if (!tools::waitForChildStatus(controller, 15s)) {
+            kill(controller.pid, SIGKILL);
+            tools::waitForChildStatus(controller, 5s);
+        }
+        std::this_thread::sleep_for(down);
+        tools::ChildSettings settings;
+        settings.outputFile = (dir_ / "slurmctld.out").string();
+        settings.errorFile = (dir_ / "slurmctld.again.err").string();
+        settings.ownProcessGroup = true;
+        int errorNumber = 0;
+        tools::startChild({"slurmctld", "-D", "-f", (dir_ / "slurm.conf").string()}, settings, controller, errorNumber);
     }
 
     // The daemons' own words, for a message.
@@ -287,21 +352,35 @@ private:
     std::vector<tools::RunningChild> daemons_;
 };
 
+// The farm's output, once it has printed `text` or ended.
+bool waitForFarmOutput(const fs::path& logs, const std::string& text, std::chrono::seconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (readFile(logs / "farm.out").find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
 TEST(CaptureFarm, ASlurmJobArrayAndItsAssemblyJobOnAPrivateCluster) {
     ORVANTH_REQUIRE_GL();
     PrivateSlurm slurm;
     std::string why;
     if (!slurm.start(why)) GTEST_SKIP() << "no private Slurm cluster here: " << why;
 
+    // A folder whose path holds Slurm's pattern sign, braces and a space.
     const fs::path dir = scratchFolder("farm_slurm");
-    const fs::path out = dir / "shared folder";
+    const fs::path out = dir / "shared {} 100%a";
     RunResult run = runFarm(shortSpan({"--shards", "4", "--out", out.string(), "--wait"}), dir);
     ASSERT_EQ(run.status, 0) << run.output << run.error << slurm.logs();
     EXPECT_NE(run.output.find("job array"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("squeue -j"), std::string::npos) << run.output;
-    EXPECT_EQ(filesIn(out / "frames").size(), 20u);
-    EXPECT_EQ(filesIn(out / "logs"), (std::vector<std::string>{"assemble.log", "shard-0.log", "shard-1.log",
-                                                                "shard-2.log", "shard-3.log"}));
+    EXPECT_EQ(framesIn(out / "frames").size(), 20u);
+    // Each run's logs carry its job's number, so a rerun keeps the logs of the run before.
+    const std::vector<std::string> logs = filesIn(out / "logs");
+    ASSERT_EQ(logs.size(), 5u);
+    const std::regex names(R"(assemble\.job\d+\.log|shard-[0-3]\.job\d+\.log)");
+    for (const std::string& name : logs) EXPECT_TRUE(std::regex_match(name, names)) << name;
     expectTheVideoOfTheShortSpan(out / "orvanth.mp4");
 
     const fs::path failing = dir / "failing";
@@ -310,6 +389,31 @@ TEST(CaptureFarm, ASlurmJobArrayAndItsAssemblyJobOnAPrivateCluster) {
     EXPECT_EQ(run.status, 1) << run.output << run.error;
     EXPECT_NE(run.error.find("shards not done: 3 (FAILED)"), std::string::npos) << run.error;
     EXPECT_FALSE(fs::exists(failing / "orvanth.mp4"));
+
+    // The controller goes away while the farm waits, and comes back: the wait goes on, saying so once.
+    const fs::path outage = dir / "outage";
+    std::vector<std::string> argv{"bash", (sourceDir() / "scripts" / "farm" / "capture-farm.sh").string()};
+    for (const std::string& arg : shortSpan({"--shards", "2", "--out", outage.string(), "--wait"})) argv.push_back(arg);
+    tools::ChildSettings settings;
+    settings.outputFile = (dir / "farm.out").string();
+    settings.errorFile = (dir / "farm.err").string();
+    settings.ownProcessGroup = true;
+    tools::RunningChild farm;
+    int errorNumber = 0;
+    ASSERT_TRUE(tools::startChild(argv, settings, farm, errorNumber));
+    ASSERT_TRUE(waitForFarmOutput(dir, "the video will be", 60s)) << readFile(dir / "farm.err");
+    slurm.interruptController(20s);
+    const std::optional<int> status = tools::waitForChildStatus(farm, 150s);
+    if (!status) {
+        kill(-farm.pid, SIGKILL);
+        tools::waitForChildStatus(farm, 10s);
+    }
+    ASSERT_TRUE(status.has_value()) << "the farm did not end";
+    const std::string said = readFile(dir / "farm.err");
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << said << slurm.logs();
+    EXPECT_NE(said.find("does not answer"), std::string::npos) << said;
+    EXPECT_EQ(said.find("does not answer"), said.rfind("does not answer")) << said;
+    expectTheVideoOfTheShortSpan(outage / "orvanth.mp4");
 }
 
 }  // namespace

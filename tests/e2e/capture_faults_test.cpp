@@ -3,6 +3,7 @@
 // only whole files, and a killed sequence can be resumed. A small tmpfs mounted here is a real full disk.
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,7 +61,7 @@ void expectWholeFrames(const fs::path& folder, const std::vector<std::string>& n
 
 // Those frames and nothing else in the folder.
 void expectWholeFramesOnly(const fs::path& folder, std::size_t count) {
-    const std::vector<std::string> names = filesIn(folder);
+    const std::vector<std::string> names = framesIn(folder);
     ASSERT_EQ(names.size(), count);
     expectWholeFrames(folder, names);
 }
@@ -82,7 +83,7 @@ TEST(CaptureFaults, AFullDiskKeepsTheWholeFramesAndSaysWhereToResume) {
     EXPECT_EQ(run.status, 3) << run.error;
     EXPECT_TRUE(isOneLine(run.error)) << run.error;
     EXPECT_NE(run.error.find("No space left on device"), std::string::npos) << run.error;
-    const std::size_t kept = filesIn(out).size();
+    const std::size_t kept = framesIn(out).size();
     ASSERT_GT(kept, 0u);
     ASSERT_LT(kept, 30u);
     expectWholeFramesOnly(out, kept);
@@ -175,6 +176,106 @@ TEST(CaptureFaults, FfmpegDyingInTheMiddleOfAVideoLeavesNoFile) {
     EXPECT_EQ(filesIn(out), std::vector<std::string>{});
 }
 
+// A stand-in for ffmpeg that takes a little of the frames, says why it stops as ffmpeg does, and exits with 1.
+fs::path writeFfmpegThatRunsOutOfSpace(const fs::path& folder) {
+    fs::create_directories(folder);
+    const fs::path script = folder / "ffmpeg";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "head -c 30000 > /dev/null\n"
+                             "echo 'av_interleaved_write_frame(): No space left on device' >&2\n"
+                             "exit 1\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return folder;
+}
+
+// ffmpeg stopping while frames are still fed: its own reason is in the line, in a capture whose first frame it
+// did not take whole, in one where it took some, and in an assembly.
+TEST(CaptureFaults, FfmpegStoppingSaysWhy) {
+    ORVANTH_REQUIRE_GL();
+    const fs::path dir = scratchFolder("ffmpeg_says_why");
+    const fs::path strip = writeStripFixture(dir / "strip.png");
+    const fs::path soundtrack = writeWavFixture(dir / "soundtrack.wav", 3.0);
+    const std::string frames = (dir / "frames").string() + "/";
+    ASSERT_EQ(runCapture({"--from", "0", "--to", "1", "--fps", "10", "--size", "64x36", "--quiet", "--strip",
+                          strip.string(), "--out", frames})
+                  .status,
+              0);
+    tools::ChildSettings settings = captureSettings();
+    const char* path = std::getenv("PATH");
+    settings.environment = environmentWithout(
+        {}, {"PATH=" + writeFfmpegThatRunsOutOfSpace(dir / "bin").string() + ":" + (path != nullptr ? path : "")});
+    const std::string video = (dir / "v.mkv").string();
+    const std::vector<std::string> common{"--fps", "10", "--quiet", "--soundtrack", soundtrack.string(), "--out", video};
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--from", "0", "--to", "1", "--size", "640x360", "--strip", strip.string()},
+          std::vector<std::string>{"--from", "0", "--to", "1", "--size", "64x36", "--strip", strip.string()},
+          std::vector<std::string>{"--assemble", frames, "--from", "0", "--to", "1"}}) {
+        SCOPED_TRACE(args[args.size() - 3] + " " + args[args.size() - 1]);
+        args.insert(args.end(), common.begin(), common.end());
+        const RunResult run = runCapture(args, settings);
+        EXPECT_EQ(run.status, 3) << run.error;
+        EXPECT_TRUE(isOneLine(run.error)) << run.error;
+        EXPECT_NE(run.error.find("No space left on device"), std::string::npos) << run.error;
+        EXPECT_NE(run.error.find("was not written"), std::string::npos) << run.error;
+        EXPECT_FALSE(fs::exists(video));
+    }
+}
+
+// A stand-in for ffmpeg that hangs: it takes no frames and ignores SIGTERM, as ffmpeg does while its open of an
+// input waits. It says its pid first.
+fs::path writeHangingFfmpeg(const fs::path& folder) {
+    fs::create_directories(folder);
+    const fs::path script = folder / "ffmpeg";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "echo $$ > \"" << (folder / "pid").string() << "\"\n"
+                             "trap '' TERM INT\n"
+                             "exec sleep 600\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return folder;
+}
+
+// SIGTERM while ffmpeg takes nothing: the capture still ends, in seconds, with 143 and one line, and ffmpeg (in a
+// process group of its own, where no terminal signal reaches it) ends with it; nothing is left behind.
+TEST(CaptureFaults, SigtermEndsAVideoWhoseFfmpegHangs) {
+    ORVANTH_REQUIRE_GL();
+    const fs::path dir = scratchFolder("ffmpeg_hangs");
+    const fs::path fakes = writeHangingFfmpeg(dir / "bin");
+    const fs::path strip = writeStripFixture(dir / "strip.png");
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    tools::ChildSettings settings = captureSettings();
+    const char* path = std::getenv("PATH");
+    settings.environment = environmentWithout({}, {"PATH=" + fakes.string() + ":" + (path != nullptr ? path : "")});
+    const fs::path soundtrack = writeWavFixture(dir / "soundtrack.wav", 1.0);
+    tools::RunningChild child =
+        startCapture({"--from", "0", "--to", "10", "--fps", "10", "--size", "64x36", "--quiet", "--strip",
+                      strip.string(), "--soundtrack", soundtrack.string(), "--out", (out / "v.mp4").string()},
+                     settings);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!fs::exists(fakes / "pid") && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(2s);  // the pipe to ffmpeg fills, and the capture waits on it
+    std::string pidText;
+    std::ifstream(fakes / "pid") >> pidText;
+    ASSERT_FALSE(pidText.empty());
+    kill(child.pid, SIGTERM);
+    std::string error;
+    std::thread reader([&] { error = tools::readAll(child.error); });
+    std::optional<int> status = tools::waitForChildStatus(child, 60s);
+    if (!status) {
+        kill(child.pid, SIGKILL);
+        kill(std::stoi(pidText), SIGKILL);
+    }
+    reader.join();
+    tools::closeDescriptor(child.output);
+    tools::closeDescriptor(child.error);
+    ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the capture";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << error;
+    EXPECT_TRUE(isOneLine(error)) << error;
+    EXPECT_NE(error.find("was not written"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists("/proc/" + pidText)) << "ffmpeg is left running";
+    EXPECT_EQ(filesIn(out), std::vector<std::string>{});
+}
+
 // Killed outright in the middle of a sequence: what is there is whole, and a run from the first missing frame
 // completes the sequence, clearing away the temporary of a frame that was being written at the kill.
 TEST(CaptureFaults, ASequenceKilledOutrightCanBeResumed) {
@@ -188,7 +289,7 @@ TEST(CaptureFaults, ASequenceKilledOutrightCanBeResumed) {
     tools::RunningChild child = startCapture(args);
     ASSERT_GT(child.pid, 0);
     const auto deadline = std::chrono::steady_clock::now() + 120s;
-    while ((!fs::exists(out) || filesIn(out).size() < 3) && std::chrono::steady_clock::now() < deadline) {
+    while ((!fs::exists(out) || framesIn(out).size() < 3) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(2ms);
     }
     kill(child.pid, SIGKILL);
@@ -196,7 +297,7 @@ TEST(CaptureFaults, ASequenceKilledOutrightCanBeResumed) {
     ASSERT_EQ(killed.status, 128 + SIGKILL) << "the sequence ended before it could be killed";
 
     // A kill in the middle of writing a frame leaves that frame's temporary; one is put there as such a kill would.
-    std::vector<std::string> names = filesIn(out);
+    std::vector<std::string> names = framesIn(out);
     std::erase_if(names, [](const std::string& name) { return name.front() == '.'; });
     expectWholeFrames(out, names);
     const std::int64_t next = static_cast<std::int64_t>(names.size());

@@ -94,14 +94,14 @@ TEST_F(CapturePictures, ASequenceNamesItsFramesByNumberAndDrawsEachAtItsTime) {
         small({"--scene", "--from", "2", "--to", "3.5", "--fps", "2", "--out", out.string() + "/", "--strip",
                strip.string()}));
     ASSERT_EQ(run.status, 0) << run.error;
-    ASSERT_EQ(filesIn(out), (std::vector<std::string>{"frame_000004.png", "frame_000005.png", "frame_000006.png"}));
+    ASSERT_EQ(framesIn(out), (std::vector<std::string>{"frame_000004.png", "frame_000005.png", "frame_000006.png"}));
 
     const std::vector<float> times{1.5f, 2.0f, 2.5f, 3.0f, 3.5f};
     std::vector<PixelsRGBA8> expected;
     for (const float t : times) expected.push_back(frames.scene(t));
     for (int n = 0; n < 3; ++n) {
         SCOPED_TRACE(n);
-        const auto written = readPng(out / filesIn(out)[n]);
+        const auto written = readPng(out / framesIn(out)[n]);
         ASSERT_TRUE(written);
         EXPECT_LE(largestDifference(*written, expected[n + 1]), kTolerance);
         EXPECT_GT(largestDifference(*written, expected[n]), 2 * kTolerance) << "the frame before";

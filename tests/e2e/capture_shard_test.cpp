@@ -49,7 +49,7 @@ TEST_F(CaptureShards, ShardsTogetherGiveTheFramesOfOneRunByteForByte) {
     const fs::path whole = dir / "whole";
     const fs::path shared = dir / "shared";
     ASSERT_EQ(capture(whole, {"--quiet"}).status, 0);
-    ASSERT_EQ(filesIn(whole), kAllFrames);
+    ASSERT_EQ(framesIn(whole), kAllFrames);
 
     // Interleaved by the frame's number on the grid: shard k takes the numbers that are k modulo 3.
     const std::vector<std::vector<std::string>> after{
@@ -63,7 +63,7 @@ TEST_F(CaptureShards, ShardsTogetherGiveTheFramesOfOneRunByteForByte) {
         EXPECT_NE(run.error.find("shard " + std::to_string(k) + "/3: 2 frames drawn, 0 already there"),
                   std::string::npos)
             << run.error;
-        EXPECT_EQ(filesIn(shared), after[k]);
+        EXPECT_EQ(framesIn(shared), after[k]);
     }
     for (const std::string& name : kAllFrames) EXPECT_EQ(bytesOf(shared / name), bytesOf(whole / name)) << name;
 }
@@ -74,7 +74,7 @@ TEST_F(CaptureShards, ARepeatedShardDrawsOnlyWhatIsNotThereWhole) {
     ORVANTH_REQUIRE_GL();
     const fs::path shared = dir / "shared";
     ASSERT_EQ(capture(shared, {"--shard", "1/3", "--quiet"}).status, 0);
-    ASSERT_EQ(filesIn(shared), (std::vector<std::string>{"frame_000091.png", "frame_000094.png"}));
+    ASSERT_EQ(framesIn(shared), (std::vector<std::string>{"frame_000091.png", "frame_000094.png"}));
     const std::string good = bytesOf(shared / "frame_000094.png");
     const auto untouched = fs::last_write_time(shared / "frame_000091.png");
 
@@ -134,7 +134,7 @@ TEST_F(CaptureShards, ASpanWithoutAnEndStopsWhereTheSoundtrackEnds) {
     const RunResult run = runCapture({"--from", "9", "--fps", "10", "--size", "64x36", "--out", frames.string() + "/",
                                       "--strip", strip.string(), "--soundtrack", music.string(), "--quiet"});
     ASSERT_EQ(run.status, 0) << run.error;
-    EXPECT_EQ(filesIn(frames), (std::vector<std::string>{"frame_000090.png", "frame_000091.png", "frame_000092.png",
+    EXPECT_EQ(framesIn(frames), (std::vector<std::string>{"frame_000090.png", "frame_000091.png", "frame_000092.png",
                                                          "frame_000093.png", "frame_000094.png"}));
 }
 

@@ -144,5 +144,30 @@ TEST(CaptureVideo, WithoutTheSoundtrackTheVideoIsSilentAndSaysSo) {
     EXPECT_EQ(streams[0].frames, 3);
 }
 
+// ffmpeg reads the soundtrack while the frames come; one cut short meanwhile leaves silence after the cut, which
+// the capture says.
+TEST(CaptureVideo, ASoundtrackCutShortDuringTheVideoIsWarnedOf) {
+    ORVANTH_REQUIRE_GL();
+    const fs::path dir = scratchFolder("soundtrack_cut");
+    const fs::path strip = writeStripFixture(dir / "strip.png");
+    const fs::path music = writeWavFixture(dir / "music.wav", 10.0);
+    tools::RunningChild child =
+        startCapture({"--from", "0", "--to", "10", "--fps", "10", "--size", "64x36", "--quiet", "--strip",
+                      strip.string(), "--soundtrack", music.string(), "--out", (dir / "v.mkv").string()});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto started = [&] {
+        for (const std::string& name : filesIn(dir)) {
+            if (name.find(".partial-") != std::string::npos) return true;
+        }
+        return false;
+    };
+    while (!started() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    fs::resize_file(music, 44 + 8000);  // half a second of sound left
+    const RunResult run = finishCapture(child);
+    ASSERT_EQ(run.status, 0) << run.error;
+    EXPECT_NE(run.error.find("music.wav changed while the video was made"), std::string::npos) << run.error;
+    EXPECT_TRUE(fs::exists(dir / "v.mkv"));
+}
+
 }  // namespace
 }  // namespace orvanth::test

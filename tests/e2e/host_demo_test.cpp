@@ -1,11 +1,14 @@
 // The built demo, run as a person would: on a private virtual display, ended with keys, a close request or a
 // signal, and without any display at all.
 #include <gtest/gtest.h>
+
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -23,20 +26,28 @@ using namespace std::chrono_literals;
 
 constexpr const char* kWindowTitle = "Orvanth I";
 
-// `stripBytes`, when given, is saved as the greetings strip in place of the built one.
+// Puts a greetings strip in place of the built one, given the path it goes to.
+using StripMaker = std::function<void(const std::filesystem::path& strip)>;
+
+StripMaker stripOfBytes(const std::vector<std::uint8_t>& bytes) {
+    return [&bytes](const std::filesystem::path& strip) {
+        std::ofstream(strip, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+}
+
 std::unique_ptr<ChildProcess> startDemo(const std::optional<std::string>& display,
                                         const std::vector<std::string>& arguments = {},
                                         std::map<std::string, std::optional<std::string>> environment = {},
-                                        const std::vector<std::uint8_t>* stripBytes = nullptr) {
+                                        const StripMaker& makeStrip = {}) {
     ProcessOptions options;
     options.program = runDir() / "orvanth";
     options.arguments = arguments;
     // The greetings strip beside it, as in the run folder, but no soundtrack: silent, and no end of the music.
     options.workingDirectory = scratchFolder();
     const char* strip = "Texture_ShoutOut_Orvanth demo.png";
-    if (stripBytes != nullptr) {
-        std::ofstream(options.workingDirectory / strip, std::ios::binary)
-            .write(reinterpret_cast<const char*>(stripBytes->data()), static_cast<std::streamsize>(stripBytes->size()));
+    if (makeStrip) {
+        makeStrip(options.workingDirectory / strip);
     } else {
         std::filesystem::copy_file(runDir() / strip, options.workingDirectory / strip);
     }
@@ -142,7 +153,7 @@ TEST(DemoStrip, AStripDeclaringAnEnormousImageDoesNotHoldUpEscape) {
     ASSERT_TRUE(display.running());
     const std::vector<std::uint8_t> strip = fixtures::oversizedPng();
     ASSERT_EQ(strip.size(), 65u);
-    auto demo = startDemo(display.name(), {}, {}, &strip);
+    auto demo = startDemo(display.name(), {}, {}, stripOfBytes(strip));
     ASSERT_TRUE(waitForWindow(display, *demo).has_value()) << demo->stderrText();
     const auto opened = std::chrono::steady_clock::now();
     ASSERT_TRUE(xdotool(display, {"key", "Escape"}));
@@ -151,6 +162,19 @@ TEST(DemoStrip, AStripDeclaringAnEnormousImageDoesNotHoldUpEscape) {
     // Start-up after the window opens (shaders, the first small frame) takes about a second on software GL;
     // decoding the strip as declared took 80 s.
     EXPECT_LT(seconds, 5.0) << "Escape was answered " << seconds << " s after the window opened";
+}
+
+// A FIFO in the strip's place is not opened (its open would wait for a writer for ever): the greetings stay blank
+// and Escape ends the demo as usual.
+TEST(DemoStrip, AFifoForTheStripIsNotOpened) {
+    VirtualDisplay display(320, 180);
+    ASSERT_TRUE(display.running());
+    auto demo = startDemo(display.name(), {}, {}, [](const std::filesystem::path& strip) {
+        ASSERT_EQ(mkfifo(strip.c_str(), 0600), 0);
+    });
+    ASSERT_TRUE(waitForWindow(display, *demo).has_value()) << demo->stderrText();
+    ASSERT_TRUE(xdotool(display, {"key", "Escape"}));
+    expectCleanExit(*demo, 0, "Escape with a FIFO for the strip");
 }
 
 struct EndCase {

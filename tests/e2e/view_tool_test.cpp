@@ -2,6 +2,8 @@
 // the window title, the picture read from the screen, and shader files edited while it runs.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -43,7 +45,7 @@ struct Title {
 
 std::optional<Title> readTitle(const std::string& text) {
     static const std::regex pattern(
-        R"(^orvanth-view  (\d+\.\d{3}) s  (playing|paused)  (\d+x\d+ \(1/\d\))  \d+\.\d fps(  shader error)?$)");
+        R"(^orvanth-view  (\d+\.\d{3}) s  (playing|paused)  (\d+x\d+ \(1/\d+(?:, capped)?\))  \d+\.\d fps(  shader error)?$)");
     std::smatch match;
     if (!std::regex_match(text, match, pattern)) return std::nullopt;
     return Title{text, match[1].str(), match[2].str() == "playing", match[3].str(), match[4].matched};
@@ -290,6 +292,34 @@ TEST(ViewPause, HoldsTheTimeAndThePicture) {
     const auto firstMention = error.find(mention);
     EXPECT_NE(firstMention, std::string::npos) << error;
     EXPECT_EQ(error.find("playing silent", firstMention + mention.size()), std::string::npos) << error;
+}
+
+// A FIFO for the strip or the soundtrack is not opened (its open would wait for a writer for ever): the viewer
+// says so, draws, and Escape ends it.
+TEST(ViewDataFiles, AFifoForTheStripOrTheSoundtrackIsNotOpened) {
+    Viewer viewer({"--at", "150", "--paused", "--scale", "8", "--strip", "strip.fifo", "--soundtrack", "sound.fifo"},
+                  [](const fs::path& folder) {
+                      ASSERT_EQ(mkfifo((folder / "strip.fifo").c_str(), 0600), 0);
+                      ASSERT_EQ(mkfifo((folder / "sound.fifo").c_str(), 0600), 0);
+                  });
+    ASSERT_TRUE(viewer.display().running());
+    Title title;
+    ASSERT_TRUE(viewer.waitForTime("150.000", title));
+    viewer.quit();
+    const std::string error = viewer.process().stderrText();
+    EXPECT_NE(error.find("cannot read the strip strip.fifo: it is not a regular file"), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot read sound.fifo: it is not a regular file"), std::string::npos) << error;
+}
+
+// A window far larger than the GL draws quickly is drawn coarser, says so in its title, and still ends on Escape
+// while a frame is being drawn.
+TEST(ViewScale, AHugeWindowIsDrawnCoarserAndEndsOnEscape) {
+    Viewer viewer({"--at", "150", "--paused", "--size", "8000x8000"});
+    ASSERT_TRUE(viewer.display().running());
+    Title title;
+    ASSERT_TRUE(viewer.waitForTitle([](const Title&) { return true; }, title, 120s));
+    EXPECT_EQ(title.renderSize, "1333x1333 (1/6, capped)");
+    viewer.quit();
 }
 
 TEST(ViewScale, ChangesTheRenderSizeAndScalesThePictureUp) {

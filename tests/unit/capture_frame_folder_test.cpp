@@ -82,6 +82,69 @@ TEST_F(FrameFolder, OnlyAPngThatIsThereWholeHasASize) {
     EXPECT_FALSE(readPng((dir / "text.png").string()));
 }
 
+FolderManifest tenFps() { return manifestFor(makeSchedule(9.0, 10.0, 10), 64, 36, false, "0123456789abcdef", "none"); }
+
+TEST(FolderManifest, ReadsBackWhatItWrites) {
+    const FolderManifest written = manifestFor(makeSchedule(9.05, 10.0, 10), 64, 36, true, "0123456789abcdef", "none");
+    const std::optional<FolderManifest> read = parseManifest(manifestText(written));
+    ASSERT_TRUE(read.has_value()) << manifestText(written);
+    EXPECT_EQ(read->fps, 10);
+    EXPECT_NEAR(read->gridOrigin, -0.05, 1e-12);  // frame_000091 shows 9.05 s
+    EXPECT_EQ(read->width, 64);
+    EXPECT_EQ(read->height, 36);
+    EXPECT_TRUE(read->scene);
+    EXPECT_EQ(read->program, "0123456789abcdef");
+    EXPECT_EQ(read->strip, "none");
+}
+
+TEST(FolderManifest, RefusesATextItDidNotWrite) {
+    const std::string good = manifestText(tenFps());
+    for (const std::string& text :
+         {std::string(), std::string("something else\n"), good.substr(0, good.find("size")),
+          good + "extra line\n", std::string(good).replace(good.find("fps 10"), 6, "fps 0"),
+          std::string(good).replace(good.find("size 64x36"), 10, "size 64y36")}) {
+        EXPECT_FALSE(parseManifest(text).has_value()) << text;
+    }
+}
+
+TEST_F(FrameFolder, TheFirstRunClaimsTheFolderAndOnlyRunsThatAgreeShareIt) {
+    writeFrames(90, 2);
+    EXPECT_NE(claimFrameFolder(dir.string(), tenFps(), true).find("holds frames but no orvanth-frames.txt"),
+              std::string::npos);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    EXPECT_EQ(claimFrameFolder(dir.string(), tenFps(), false), "");
+    EXPECT_FALSE(fs::exists(dir / kFolderManifest)) << "only a claim writes";
+    EXPECT_EQ(claimFrameFolder(dir.string(), tenFps(), true), "");
+    EXPECT_TRUE(fs::exists(dir / kFolderManifest));
+    // A later span on the same grid, resumed from where another stopped, agrees.
+    EXPECT_EQ(claimFrameFolder(dir.string(), manifestFor(makeSchedule(9.3, 12.0, 10), 64, 36, false,
+                                                         "0123456789abcdef", "none"), true),
+              "");
+    struct Case {
+        FolderManifest wanted;
+        const char* said;
+    };
+    FolderManifest otherProgram = tenFps();
+    otherProgram.program = "fedcba9876543210";
+    FolderManifest otherStrip = tenFps();
+    otherStrip.strip = "fedcba9876543210";
+    for (const Case& c : std::vector<Case>{
+             {manifestFor(makeSchedule(3.0, 3.5, 30), 64, 36, false, "0123456789abcdef", "none"), "at 10 fps, not 30"},
+             {manifestFor(makeSchedule(9.05, 10.0, 10), 64, 36, false, "0123456789abcdef", "none"),
+              "on a grid from 0 s, not from -0.05"},
+             {manifestFor(makeSchedule(9.0, 10.0, 10), 32, 18, false, "0123456789abcdef", "none"), "64x36, not 32x18"},
+             {manifestFor(makeSchedule(9.0, 10.0, 10), 64, 36, true, "0123456789abcdef", "none"), "not scene passes"},
+             {otherProgram, "another build"},
+             {otherStrip, "another strip"}}) {
+        const std::string refused = claimFrameFolder(dir.string(), c.wanted, true);
+        EXPECT_NE(refused.find(c.said), std::string::npos) << refused;
+    }
+    std::ifstream in(dir / kFolderManifest);
+    const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(kept, manifestText(tenFps())) << "a refused run leaves the manifest as the first run wrote it";
+}
+
 TEST(SoundtrackLength, TheBuiltSoundtrackLastsItsTwoHundredAndSixtyFourSeconds) {
     const auto seconds = soundtrackSeconds((test::runDir() / "soundtrack.wav").string());
     ASSERT_TRUE(seconds);

@@ -98,6 +98,28 @@ TEST(RenderScale, DividesTheWindowAndKeepsAtLeastOnePixel) {
         const RenderSize size = renderSize(c.width, c.height, c.scale);
         EXPECT_EQ(size.width, c.renderWidth) << c.width << "x" << c.height << " / " << c.scale;
         EXPECT_EQ(size.height, c.renderHeight) << c.width << "x" << c.height << " / " << c.scale;
+        EXPECT_EQ(size.divisor, c.scale);
+        EXPECT_FALSE(size.capped);
+    }
+}
+
+// Past the pixel budget the window is divided further, by the smallest number that keeps within it.
+TEST(RenderScale, AWindowPastTheBudgetIsDrawnCoarser) {
+    struct Case {
+        int width, height, scale, renderWidth, renderHeight, divisor;
+        bool capped;
+    };
+    for (const Case& c : std::vector<Case>{{1920, 1080, 1, 1920, 1080, 1, false},  // the budget exactly
+                                           {1921, 1080, 1, 960, 540, 2, true},
+                                           {8000, 8000, 1, 1333, 1333, 6, true},
+                                           {8000, 8000, 8, 1000, 1000, 8, false},
+                                           {8192, 8192, 2, 1365, 1365, 6, true}}) {
+        const RenderSize size = renderSize(c.width, c.height, c.scale);
+        EXPECT_EQ(size.width, c.renderWidth) << c.width << "x" << c.height << " / " << c.scale;
+        EXPECT_EQ(size.height, c.renderHeight) << c.width << "x" << c.height << " / " << c.scale;
+        EXPECT_EQ(size.divisor, c.divisor) << c.width << "x" << c.height << " / " << c.scale;
+        EXPECT_EQ(size.capped, c.capped) << c.width << "x" << c.height << " / " << c.scale;
+        EXPECT_LE(static_cast<long long>(size.width) * size.height, kRenderPixelBudget);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tools/common/child_process.h"
@@ -95,6 +96,18 @@ bool writeFileAtomically(const std::string& finalPath, const void* bytes, std::s
         return false;
     }
     return commitTemporary(temporary, finalPath, error);
+}
+
+bool writeFileUnlessThere(const std::string& finalPath, const void* bytes, std::size_t size, std::string& error) {
+    TemporaryFile temporary;
+    if (!createTemporaryBeside(finalPath, temporary, error)) return false;
+    // A hard link fails where a rename would replace: the first writer's file stays.
+    const bool done = tools::writeAll(temporary.fd, bytes, size) && close(std::exchange(temporary.fd, -1)) == 0 &&
+                      chmod(temporary.path.c_str(), usualFileMode()) == 0 &&
+                      (link(temporary.path.c_str(), finalPath.c_str()) == 0 || errno == EEXIST);
+    if (!done) error = "cannot write " + finalPath + ": " + std::strerror(errno);
+    discardTemporary(temporary);
+    return done;
 }
 
 bool folderIsWritable(const std::string& folder, std::string& error) {

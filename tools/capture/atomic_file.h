@@ -27,6 +27,10 @@ void discardLeftoverTemporaries(const std::string& folder, const std::function<b
 // `bytes` written to `finalPath` through a temporary.
 bool writeFileAtomically(const std::string& finalPath, const void* bytes, std::size_t size, std::string& error);
 
+// The same, except that a file already under `finalPath` is left as it is (still true): it is never replaced,
+// even by a writer racing this one.
+bool writeFileUnlessThere(const std::string& finalPath, const void* bytes, std::size_t size, std::string& error);
+
 // Whether a file can be made in `folder` ("" is the working folder): a temporary is made and removed again.
 bool folderIsWritable(const std::string& folder, std::string& error);
 

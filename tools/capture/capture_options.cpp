@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "render/strip_loader.h"
+#include "tools/capture/frame_folder.h"
 #include "tools/common/option_values.h"
 
 namespace orvanth::capture {
@@ -24,7 +25,9 @@ std::string makeUsage() {
     return "usage: orvanth-capture [options]\n"
            "  --at T --out FILE.png           one still at demo time T (seconds), as the demo shows it at the\n"
            "                                  millisecond tick at or before T\n"
-           "  [--from A] [--to B] --out DIR/  one PNG per frame of [A, B), named frame_NNNNNN.png\n"
+           "  [--from A] [--to B] --out DIR/  one PNG per frame of [A, B), named frame_NNNNNN.png, and DIR's\n"
+           "                                  " + std::string(kFolderManifest) + " (rate, grid, size, build): a run\n"
+           "                                  whose frames would differ refuses the folder\n"
            "  [--from A] [--to B] --out FILE.mp4|FILE.mkv\n"
            "                                  a video of [A, B) through ffmpeg, with the soundtrack of the same span\n"
            "  --shard K/N [--from A] [--to B] --out DIR/\n"
@@ -52,7 +55,10 @@ std::string makeUsage() {
            "  --soundtrack FILE   the soundtrack: a video carries it, and its end ends the default span\n"
            "                      (default: soundtrack.wav here)\n"
            "  --quiet             no progress line and no summary\n"
-           "exit status: 0 done, 1 no usable GL, 2 bad command line or output, 3 writing failed, 130 interrupted\n";
+           "  --check             only check the command, the files and the output as far as they can be without\n"
+           "                      the GL, then stop: status 0, or the line and status a run would give; writes nothing\n"
+           "exit status: 0 done, 1 no usable GL, 2 bad command line, data file or output (a frame folder of other\n"
+           "frames, for one), 3 writing failed, 128 + the signal when interrupted (130 for Ctrl-C, 143 for SIGTERM)\n";
 }
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
@@ -70,6 +76,7 @@ struct Given {
     std::optional<std::string> out, size, strip, soundtrack, shard, assemble;
     bool scene = false;
     bool quiet = false;
+    bool check = false;
 };
 
 // "K/N" with 0 <= K < N, N in kShardCountRange.
@@ -234,6 +241,7 @@ std::optional<CaptureOptions> settle(const Given& given, const SoundtrackLength&
     CaptureOptions options;
     options.scene = given.scene;
     options.quiet = given.quiet;
+    options.checkOnly = given.check;
     options.strip = given.strip.value_or(kShoutOutStripFile);
     options.stripNamed = given.strip.has_value();
     options.soundtrack = given.soundtrack.value_or(kDefaultSoundtrack);
@@ -350,6 +358,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args,
             ok = flag(given.scene);
         } else if (name == "--quiet") {
             ok = flag(given.quiet);
+        } else if (name == "--check") {
+            ok = flag(given.check);
         } else {
             parsed.error = "unknown option " + quoted(args[i]) + " (--help lists the options)";
         }

@@ -55,6 +55,7 @@ struct CaptureOptions {
     std::string soundtrack;
     bool soundtrackNamed = false;
     bool quiet = false;
+    bool checkOnly = false;  // --check: every check that needs no GL, then stop; nothing is written
     int benchFrames = 0;
 };
 

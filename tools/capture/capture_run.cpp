@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "tools/capture/frame_folder.h"
 #include "tools/capture/interruption.h"
@@ -23,8 +25,9 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 using FrameWriter = std::function<bool(const PixelsRGBA8& picture, std::int64_t n, std::string& error)>;
 
 struct SpanResult {
-    std::int64_t written = 0;  // frames drawn and written
-    std::int64_t next = 0;     // the first frame of the span not done, when interrupted
+    std::int64_t written = 0;   // frames drawn and written
+    std::int64_t appeared = 0;  // frames wanted at the start that another run wrote whole before this one came to them
+    std::int64_t next = 0;      // the first frame of the span not done, when interrupted
     int status = kExitDone;
     std::string error;  // why a write failed
 };
@@ -33,14 +36,20 @@ struct SpanResult {
 using FrameFilter = std::function<bool(std::int64_t n)>;
 
 // Draws, reads back and writes the wanted frames of the span in order, with the progress line, until the last
-// one, a failed write or an interruption. The frame being drawn when a signal comes is still written.
+// one, a failed write or an interruption. The frame being drawn when a signal comes is still written. `wanted` is
+// asked again as each frame comes up, so a frame that another run wrote meanwhile is left alone.
 SpanResult runSpan(const CaptureOptions& options, const CaptureRenderer& renderer, const FrameWriter& write,
                    const FrameFilter& wanted = {}) {
     const FrameSchedule& schedule = options.schedule;
+    std::vector<bool> wantedAtStart(static_cast<std::size_t>(schedule.count), true);
     std::int64_t toDraw = schedule.count;
     if (wanted) {
         toDraw = 0;
-        for (std::int64_t n = 0; n < schedule.count; ++n) toDraw += wanted(n) ? 1 : 0;
+        for (std::int64_t n = 0; n < schedule.count; ++n) {
+            const bool drawIt = wanted(n);
+            wantedAtStart[static_cast<std::size_t>(n)] = drawIt;
+            toDraw += drawIt ? 1 : 0;
+        }
     }
     SpanResult result;
     ProgressLine progress(toDraw, options.quiet);
@@ -48,9 +57,15 @@ SpanResult runSpan(const CaptureOptions& options, const CaptureRenderer& rendere
     double writing = 0.0;
     const Clock::time_point start = Clock::now();
     progress.update(0);
+    std::int64_t done = 0;  // wanted frames written or found written
     for (std::int64_t n = 0; n < schedule.count; ++n, result.next = n) {
-        if (wanted && !wanted(n)) continue;
+        if (!wantedAtStart[static_cast<std::size_t>(n)]) continue;
         if (interruptingSignal() != 0) break;
+        if (wanted && !wanted(n)) {
+            ++result.appeared;
+            progress.update(++done);
+            continue;
+        }
         const Clock::time_point drawStart = Clock::now();
         drawFrame(renderer, frameTime(schedule, n));
         const PixelsRGBA8 picture = readPicture(renderer);
@@ -63,10 +78,10 @@ SpanResult runSpan(const CaptureOptions& options, const CaptureRenderer& rendere
         }
         writing += secondsSince(writeStart);
         result.written += 1;
-        progress.update(result.written);
+        progress.update(++done);
     }
     progress.finish();
-    if (result.written < toDraw) {
+    if (done < toDraw) {
         result.status = 128 + interruptingSignal();
         return result;
     }
@@ -83,6 +98,8 @@ SpanResult runSpan(const CaptureOptions& options, const CaptureRenderer& rendere
 
 // Starts ffmpeg on a video of the span; says why not on stderr.
 int startVideoOf(const CaptureOptions& options, int width, int height, bool withSoundtrack, VideoPipe& video) {
+    // Whatever a run killed while making this same video left beside it goes first.
+    discardLeftoverVideos(options.out);
     VideoSettings settings{options.out, options.container, width, height, options.schedule.fps,
                            options.schedule.from, options.schedule.to - options.schedule.from, std::nullopt};
     if (withSoundtrack) settings.soundtrack = options.soundtrack;
@@ -148,7 +165,7 @@ int captureSequence(const CaptureOptions& options, const CaptureRenderer& render
         if (options.shard && !options.quiet) {
             std::fprintf(stderr, "orvanth-capture: shard %d/%d: %lld frames drawn, %lld already there\n",
                          options.shard->index, options.shard->count, static_cast<long long>(result.written),
-                         static_cast<long long>(alreadyThere));
+                         static_cast<long long>(alreadyThere + result.appeared));
         }
         return result.status;
     }
@@ -170,24 +187,57 @@ int captureSequence(const CaptureOptions& options, const CaptureRenderer& render
     return result.status;
 }
 
+namespace {
+
+// The size and time of last change of a file, to tell whether it changed while a run used it.
+struct FileState {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified;
+    bool operator==(const FileState&) const = default;
+};
+
+std::optional<FileState> fileState(const std::string& file) {
+    std::error_code ec;
+    FileState state{std::filesystem::file_size(file, ec), {}};
+    if (ec) return std::nullopt;
+    state.modified = std::filesystem::last_write_time(file, ec);
+    if (ec) return std::nullopt;
+    return state;
+}
+
+}  // namespace
+
 int captureVideo(const CaptureOptions& options, const CaptureRenderer& renderer, bool withSoundtrack) {
+    // ffmpeg reads the soundtrack as the frames come: one cut short or replaced meanwhile gives a video whose sound
+    // stops or differs, which is said at the end.
+    const std::optional<FileState> soundtrackAtStart =
+        withSoundtrack ? fileState(options.soundtrack) : std::optional<FileState>{};
     VideoPipe video;
     if (const int status = startVideoOf(options, options.width, options.height, withSoundtrack, video);
         status != kExitDone) {
         return status;
     }
     std::string error;
-    const SpanResult result = runSpan(options, renderer, [&](const PixelsRGBA8& picture, std::int64_t, std::string& why) {
+    SpanResult result = runSpan(options, renderer, [&](const PixelsRGBA8& picture, std::int64_t, std::string& why) {
         if (sendFrame(video, picture)) return true;
         why = "ffmpeg stopped taking frames";
         return false;
     });
+    // A frame cut short by an interruption (ffmpeg took nothing more) is the interruption's, not a failed write.
+    if (result.status == kExitWriteFailed && interruptingSignal() != 0) {
+        result.status = 128 + interruptingSignal();
+        abandonVideo(video);  // ffmpeg is ended when it does not end by itself
+        std::fprintf(stderr, "orvanth-capture: interrupted while ffmpeg took no frames; %s was not written\n",
+                     options.out.c_str());
+        return result.status;
+    }
     if (result.written == 0) {
-        abandonVideo(video);
+        const std::string why = abandonVideo(video);
         if (result.status > 128) {
             std::fprintf(stderr, "orvanth-capture: interrupted before the first frame; nothing was written\n");
         } else {
-            std::fprintf(stderr, "orvanth-capture: %s\n", result.error.c_str());
+            std::fprintf(stderr, "orvanth-capture: %s%s%s; %s was not written\n", result.error.c_str(),
+                         why.empty() ? "" : ": ", why.c_str(), options.out.c_str());
         }
         return result.status;
     }
@@ -197,6 +247,10 @@ int captureVideo(const CaptureOptions& options, const CaptureRenderer& renderer,
     if (!finishVideo(video, error, cutAt)) {
         std::fprintf(stderr, "orvanth-capture: %s\n", error.c_str());
         return kExitWriteFailed;
+    }
+    if (withSoundtrack && fileState(options.soundtrack) != soundtrackAtStart) {
+        std::fprintf(stderr, "orvanth-capture: warning: %s changed while the video was made: its sound may stop "
+                     "early or differ; make it again\n", options.soundtrack.c_str());
     }
     if (result.status == kExitWriteFailed) std::fprintf(stderr, "orvanth-capture: %s\n", result.error.c_str());
     if (result.status > 128) {
@@ -208,6 +262,10 @@ int captureVideo(const CaptureOptions& options, const CaptureRenderer& renderer,
 }
 
 int assembleVideo(const CaptureOptions& options, bool withSoundtrack) {
+    if (const std::string wrongGrid = checkFolderGrid(options.frames, options.schedule); !wrongGrid.empty()) {
+        std::fprintf(stderr, "orvanth-capture: %s\n", wrongGrid.c_str());
+        return kExitBadInput;
+    }
     const FrameFolderCheck check = checkFrameFolder(options.frames, options.schedule);
     if (!check.error.empty()) {
         std::fprintf(stderr, "orvanth-capture: %s\n", check.error.c_str());
@@ -232,14 +290,14 @@ int assembleVideo(const CaptureOptions& options, bool withSoundtrack) {
                           picture->height == check.size->height && sendFrame(video, *picture);
         if (!sent || interruptingSignal() != 0) {
             progress.finish();
-            abandonVideo(video);
+            const std::string why = abandonVideo(video);
             if (interruptingSignal() != 0) {
                 std::fprintf(stderr, "orvanth-capture: interrupted; %s was not written\n", options.out.c_str());
                 return 128 + interruptingSignal();
             }
             if (picture) {
-                std::fprintf(stderr, "orvanth-capture: ffmpeg stopped taking frames; %s was not written\n",
-                             options.out.c_str());
+                std::fprintf(stderr, "orvanth-capture: ffmpeg stopped taking frames%s%s; %s was not written\n",
+                             why.empty() ? "" : ": ", why.c_str(), options.out.c_str());
                 return kExitWriteFailed;
             }
             std::fprintf(stderr, "orvanth-capture: %s does not decode as a PNG of the other frames' size\n",

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -14,9 +15,12 @@
 #include "tools/capture/capture_options.h"
 #include "tools/capture/capture_renderer.h"
 #include "tools/capture/capture_run.h"
+#include "tools/capture/frame_folder.h"
 #include "tools/capture/interruption.h"
+#include "tools/capture/program_identity.h"
 #include "tools/capture/soundtrack_length.h"
 #include "tools/common/child_process.h"
+#include "tools/common/data_file.h"
 #include "tools/common/offscreen_context.h"
 
 namespace {
@@ -31,17 +35,26 @@ int fail(int status, const std::string& line) {
 
 void warn(const std::string& line) { std::fprintf(stderr, "orvanth-capture: %s\n", line.c_str()); }
 
-bool readable(const std::string& file) { return access(file.c_str(), R_OK) == 0 && !fs::is_directory(file); }
-
-// The output folder exists (a sequence's is made) and takes files. "" when it does; otherwise why not.
+// The output folder exists (a sequence's is made, unless only checking) and takes files, and the output file is
+// not a folder. "" when so; otherwise why not.
 std::string checkOutput(const CaptureOptions& options) {
     std::string folder;
+    std::error_code ec;
     if (options.mode == Mode::Sequence) {
         folder = options.out;
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (ec) return "cannot make the output folder " + folder + ": " + ec.message();
+        if (options.checkOnly) {
+            // Nothing is made: the nearest folder that is there must take the new ones.
+            fs::path existing = fs::absolute(folder, ec);
+            while (!fs::exists(existing, ec) && existing.has_relative_path()) existing = existing.parent_path();
+            if (!fs::is_directory(existing, ec)) return "cannot make the output folder " + folder + ": " +
+                                                          existing.string() + " is not a folder";
+            folder = existing.string();
+        } else {
+            fs::create_directories(folder, ec);
+            if (ec) return "cannot make the output folder " + folder + ": " + ec.message();
+        }
     } else {
+        if (fs::is_directory(options.out, ec)) return "--out " + options.out + " is a folder, not a file";
         folder = fs::path(options.out).parent_path().string();
         if (!folder.empty() && !fs::is_directory(folder)) return "the output folder " + folder + " is not a folder that exists";
     }
@@ -49,11 +62,17 @@ std::string checkOutput(const CaptureOptions& options) {
     return folderIsWritable(folder, error) ? "" : error;
 }
 
+// The soundtrack's length, when it is a regular file: the open of a FIFO would wait for a writer for ever.
+std::optional<double> regularSoundtrackSeconds(const std::string& file) {
+    if (!orvanth::tools::dataFileProblem(file).empty()) return std::nullopt;
+    return soundtrackSeconds(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    const ParsedCommandLine parsed = parseCommandLine(args, soundtrackSeconds);
+    const ParsedCommandLine parsed = parseCommandLine(args, regularSoundtrackSeconds);
     if (parsed.help) {
         std::fputs(usageText(), stdout);
         return kExitDone;
@@ -61,10 +80,8 @@ int main(int argc, char** argv) {
     if (!parsed.options) return fail(kExitBadInput, parsed.error);
     const CaptureOptions& options = *parsed.options;
 
-    // Everything that can be checked without the GL comes first, so a bad command fails at once.
-    if (options.mode != Mode::Bench) {
-        if (const std::string error = checkOutput(options); !error.empty()) return fail(kExitBadInput, error);
-    }
+    // Everything that can be checked without the GL comes first, so a bad command fails at once; --check stops
+    // after these.
     const bool video = options.mode == Mode::Video || options.mode == Mode::Assemble;
     if (options.mode == Mode::Assemble && !fs::is_directory(options.frames)) {
         return fail(kExitBadInput, "the frames folder " + options.frames + " is not a folder that exists");
@@ -72,15 +89,36 @@ int main(int argc, char** argv) {
     if (video && !orvanth::tools::isOnPath("ffmpeg")) {
         return fail(kExitBadInput, "ffmpeg is needed for a video (sudo apt-get install ffmpeg)");
     }
-    if (options.stripNamed && !readable(options.strip)) {
-        return fail(kExitBadInput, "cannot read the strip " + options.strip);
+    const std::string stripFileProblem = orvanth::tools::dataFileProblem(options.strip);
+    if (options.stripNamed && !stripFileProblem.empty()) {
+        return fail(kExitBadInput, "cannot read the strip " + options.strip + ": " + stripFileProblem);
+    }
+    // A named soundtrack must be readable for a video; one that is there but is no regular file is refused
+    // whatever it is for. The default one may be missing.
+    const std::string soundtrackProblem = orvanth::tools::dataFileProblem(options.soundtrack);
+    const bool soundtrackNotRegular = fs::exists(options.soundtrack) && !fs::is_regular_file(options.soundtrack);
+    if (options.soundtrackNamed && !soundtrackProblem.empty() && (video || soundtrackNotRegular)) {
+        return fail(kExitBadInput, "cannot read the soundtrack " + options.soundtrack + ": " + soundtrackProblem);
+    }
+    if (options.mode != Mode::Bench) {
+        if (const std::string error = checkOutput(options); !error.empty()) return fail(kExitBadInput, error);
     }
     bool withSoundtrack = video;
-    if (withSoundtrack && !readable(options.soundtrack)) {
-        if (options.soundtrackNamed) return fail(kExitBadInput, "cannot read the soundtrack " + options.soundtrack);
-        warn("no " + options.soundtrack + " in the working folder: the video has no sound (--soundtrack FILE)");
+    if (withSoundtrack && !soundtrackProblem.empty()) {
+        warn("no readable " + options.soundtrack + " in the working folder: the video has no sound (--soundtrack FILE)");
         withSoundtrack = false;
     }
+    // A frame folder says what its frames are; frames of another rate, grid, size, picture, program or strip
+    // would make a wrong video, so such a folder is refused. The manifest is written before the first frame.
+    if (options.mode == Mode::Sequence) {
+        const FolderManifest manifest =
+            manifestFor(options.schedule, options.width, options.height, options.scene, programIdentity(),
+                        fileIdentity(options.strip));
+        if (const std::string refused = claimFrameFolder(options.out, manifest, !options.checkOnly); !refused.empty()) {
+            return fail(kExitBadInput, refused);
+        }
+    }
+    if (options.checkOnly) return kExitDone;
 
     if (options.mode == Mode::Assemble) {
         watchForInterruption();

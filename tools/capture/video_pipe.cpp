@@ -1,7 +1,17 @@
 #include "tools/capture/video_pipe.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+
+#include "tools/capture/interruption.h"
 
 namespace orvanth::capture {
 
@@ -30,11 +40,35 @@ std::string ffmpegFailure(int status, const std::string& errors) {
     return last.empty() ? failure : failure + ": " + last;
 }
 
-// Ends ffmpeg's input and waits for it; "" when it succeeded, else why not.
+// How long an interrupted run waits for ffmpeg: to take the rest of a frame, and to finish the file.
+constexpr std::chrono::seconds kFfmpegGrace{5};
+
+int exitStatusOf(int waitStatus) {
+    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+}
+
+// Ends ffmpeg's input and waits for it; "" when it succeeded, else why not. After an interruption ffmpeg has
+// kFfmpegGrace to finish, and is ended when it takes longer.
 std::string waitForFfmpeg(VideoPipe& video) {
     tools::closeDescriptor(video.ffmpeg.input);
+    std::optional<int> waited;
+    if (interruptingSignal() != 0) {
+        waited = tools::waitForChildStatus(video.ffmpeg, kFfmpegGrace);
+        if (!waited) {
+            kill(-video.ffmpeg.pid, SIGKILL);
+            waited = tools::waitForChildStatus(video.ffmpeg, kFfmpegGrace);
+        }
+    }
     if (video.errorReader.joinable()) video.errorReader.join();
-    return ffmpegFailure(tools::waitForChild(video.ffmpeg), video.errors);
+    int status = 0;
+    if (waited) {
+        tools::closeDescriptor(video.ffmpeg.error);
+        status = exitStatusOf(*waited);
+    } else {
+        status = tools::waitForChild(video.ffmpeg);
+    }
+    endsWithUs(0);
+    return ffmpegFailure(status, video.errors);
 }
 
 // Runs ffmpeg on files alone; "" when it succeeded, else why not.
@@ -93,12 +127,33 @@ VideoStart startVideo(const VideoSettings& settings, VideoPipe& video, std::stri
         error = std::string("cannot start ffmpeg: ") + std::strerror(errorNumber);
         return VideoStart::Failed;
     }
+    endsWithUs(video.ffmpeg.pid);
+    // Frames go in without blocking, so that an interruption is seen even while ffmpeg takes nothing.
+    fcntl(video.ffmpeg.input, F_SETFL, fcntl(video.ffmpeg.input, F_GETFL) | O_NONBLOCK);
     video.errorReader = std::thread([&video] { video.errors = tools::readAll(video.ffmpeg.error); });
     return VideoStart::Started;
 }
 
 bool sendFrame(VideoPipe& video, const PixelsRGBA8& frame) {
-    return tools::writeAll(video.ffmpeg.input, frame.rgba.data(), frame.rgba.size());
+    const auto* bytes = frame.rgba.data();
+    std::size_t left = frame.rgba.size();
+    auto lastProgress = std::chrono::steady_clock::now();
+    while (left > 0) {
+        const ssize_t n = write(video.ffmpeg.input, bytes, left);
+        if (n > 0) {
+            bytes += n;
+            left -= static_cast<std::size_t>(n);
+            lastProgress = std::chrono::steady_clock::now();
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+        // ffmpeg is busy: a frame takes as long as it takes, unless the run was asked to stop and ffmpeg has
+        // taken nothing for a while.
+        if (interruptingSignal() != 0 && std::chrono::steady_clock::now() - lastProgress > kFfmpegGrace) return false;
+        pollfd ready{video.ffmpeg.input, POLLOUT, 0};
+        poll(&ready, 1, 100);
+    }
+    return true;
 }
 
 bool finishVideo(VideoPipe& video, std::string& error, std::optional<double> cutAt) {
@@ -125,9 +180,16 @@ bool finishVideo(VideoPipe& video, std::string& error, std::optional<double> cut
     return commitTemporary(cut, video.out, error);
 }
 
-void abandonVideo(VideoPipe& video) {
-    waitForFfmpeg(video);
+void discardLeftoverVideos(const std::string& out) {
+    const std::filesystem::path path(out);
+    const std::string name = path.filename().string();
+    discardLeftoverTemporaries(path.parent_path().string(), [&](const std::string& file) { return file == name; });
+}
+
+std::string abandonVideo(VideoPipe& video) {
+    std::string why = waitForFfmpeg(video);
     discardTemporary(video.temporary);
+    return why;
 }
 
 }  // namespace orvanth::capture

@@ -49,14 +49,18 @@ enum class VideoStart { Started, FfmpegMissing, Failed };
 
 VideoStart startVideo(const VideoSettings& settings, VideoPipe& video, std::string& error);
 
-// False when ffmpeg has stopped reading (it has failed; finishVideo tells its status).
+// False when ffmpeg has stopped reading (it has failed; finishVideo or abandonVideo tells why), or when the run was
+// interrupted and ffmpeg has taken nothing for seconds.
 bool sendFrame(VideoPipe& video, const PixelsRGBA8& frame);
 
 // Ends the input, waits for ffmpeg and, when it succeeded, renames the file to its name. A run cut short gives
 // the seconds its frames last, and the sound is cut there too.
 bool finishVideo(VideoPipe& video, std::string& error, std::optional<double> cutAt = std::nullopt);
 
-// Ends the input, waits for ffmpeg and removes what it wrote.
-void abandonVideo(VideoPipe& video);
+// Ends the input, waits for ffmpeg and removes what it wrote. Why ffmpeg failed, when it did ("" otherwise).
+std::string abandonVideo(VideoPipe& video);
+
+// Removes the temporaries that runs killed while making `out` left beside it.
+void discardLeftoverVideos(const std::string& out);
 
 }  // namespace orvanth::capture

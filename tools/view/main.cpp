@@ -20,6 +20,7 @@
 #include "shaders/shader_texts.h"
 #include "tools/capture/capture_renderer.h"
 #include "tools/capture/png_image.h"
+#include "tools/common/data_file.h"
 #include "tools/common/offscreen_context.h"
 #include "tools/view/live_shaders.h"
 #include "tools/view/shader_sources.h"
@@ -93,6 +94,7 @@ private:
     void pollShaders();
     void rebuild(const std::array<bool, kTextCount>& changed);
     void drawAndPresent();
+    bool noQuitAsked();
     void presentAgain();
     void updateTitle();
     void saveStill();
@@ -102,6 +104,7 @@ private:
     int windowWidth_ = 0;
     int windowHeight_ = 0;
     int scale_ = 1;
+    RenderSize renderSize_;
 
     ShaderTable table_ = builtInShaderTable();
     std::optional<ShaderFolder> folder_;  // with --shaders
@@ -126,8 +129,13 @@ bool Viewer::startUp(int& status) {
     SDL_GL_SetSwapInterval(1);
     scale_ = options_.scale;
 
-    if (const std::string problem = capture::stripProblem(setUpStripTexture(strip_, options_.strip.c_str()), options_.strip);
-        !problem.empty()) {
+    // A strip that is there but is no regular file (a FIFO) is not opened; the loader says only that it cannot use it.
+    const std::string stripFileProblem = tools::dataFileProblem(options_.strip);
+    std::string problem = capture::stripProblem(setUpStripTexture(strip_, options_.strip.c_str()), options_.strip);
+    if (!stripFileProblem.empty() && std::filesystem::exists(options_.strip)) {
+        problem = "cannot read the strip " + options_.strip + ": " + stripFileProblem;
+    }
+    if (!problem.empty()) {
         std::fprintf(stderr, "orvanth-view: %s: the greetings stay blank (--strip FILE)\n", problem.c_str());
     }
 
@@ -155,7 +163,13 @@ bool Viewer::startUp(int& status) {
     frame_.warmUp();
 
     std::string soundError;
-    if (!sound_.open(options_.soundtrack, soundError)) {
+    // The open of a FIFO would wait for a writer for ever, so only a regular file is handed to the player.
+    const bool notRegular = std::filesystem::exists(options_.soundtrack) &&
+                            !std::filesystem::is_regular_file(options_.soundtrack);
+    if (notRegular) {
+        std::fprintf(stderr, "orvanth-view: playing silent: cannot read %s: %s (--soundtrack FILE)\n",
+                     options_.soundtrack.c_str(), tools::dataFileProblem(options_.soundtrack).c_str());
+    } else if (!sound_.open(options_.soundtrack, soundError)) {
         std::fprintf(stderr, "orvanth-view: playing silent: %s (--soundtrack FILE)\n", soundError.c_str());
     }
     playhead_.emplace(options_.at, !options_.paused, steadySeconds());
@@ -172,8 +186,8 @@ void Viewer::seek(double t) {
 
 void Viewer::fitTargets() {
     SDL_GL_GetDrawableSize(window_.window, &windowWidth_, &windowHeight_);
-    const RenderSize size = renderSize(windowWidth_, windowHeight_, scale_);
-    frame_.resize(size.width, size.height);
+    renderSize_ = renderSize(windowWidth_, windowHeight_, scale_);
+    frame_.resize(renderSize_.width, renderSize_.height);
     firstStalePass_ = 0;
     needsDraw_ = true;
 }
@@ -265,7 +279,8 @@ void Viewer::updateTitle() {
     state.playing = playhead_->playing();
     state.renderWidth = frame_.picture.width;
     state.renderHeight = frame_.picture.height;
-    state.scale = scale_;
+    state.scale = renderSize_.divisor;
+    state.capped = renderSize_.capped;
     state.fps = rate_.perSecond();
     state.shaderError = shaders_.anyFailed();
     SDL_SetWindowTitle(window_.window, windowTitle(state).c_str());
@@ -274,7 +289,7 @@ void Viewer::updateTitle() {
 void Viewer::drawAndPresent() {
     const double start = steadySeconds();
     const double t = playhead_->timeAt(start);
-    frame_.draw(t, t == shownTime_ ? firstStalePass_ : 0);
+    if (!frame_.drawInBands(t, t == shownTime_ ? firstStalePass_ : 0, [this] { return noQuitAsked(); })) return;
     shownTime_ = t;
     firstStalePass_ = kPassCount;
     frame_.present(windowWidth_, windowHeight_);
@@ -290,6 +305,20 @@ void Viewer::drawAndPresent() {
         reload_.reset();
     }
     updateTitle();
+}
+
+// Between the bands of a frame: the window's events come in, and a request to end (Escape, the close button,
+// SIGTERM, SIGINT) ends the frame at once. The other events wait in the queue for the frame's end.
+bool Viewer::noQuitAsked() {
+    SDL_PumpEvents();
+    SDL_Event quit;
+    if (SDL_PeepEvents(&quit, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) quit_ = true;
+    std::array<SDL_Event, 64> keys;
+    const int count = SDL_PeepEvents(keys.data(), static_cast<int>(keys.size()), SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+    for (int i = 0; i < count; ++i) {
+        if (keys[static_cast<std::size_t>(i)].key.keysym.sym == SDLK_ESCAPE) quit_ = true;
+    }
+    return !quit_;
 }
 
 void Viewer::presentAgain() {

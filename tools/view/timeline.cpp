@@ -82,9 +82,9 @@ double FrameRate::perSecond() const {
 
 std::string windowTitle(const TitleState& state) {
     char text[160];
-    std::snprintf(text, sizeof text, "orvanth-view  %.3f s  %s  %dx%d (1/%d)  %.1f fps%s", state.time,
-                  state.playing ? "playing" : "paused", state.renderWidth, state.renderHeight, state.scale, state.fps,
-                  state.shaderError ? "  shader error" : "");
+    std::snprintf(text, sizeof text, "orvanth-view  %.3f s  %s  %dx%d (1/%d%s)  %.1f fps%s", state.time,
+                  state.playing ? "playing" : "paused", state.renderWidth, state.renderHeight, state.scale,
+                  state.capped ? ", capped" : "", state.fps, state.shaderError ? "  shader error" : "");
     return text;
 }
 

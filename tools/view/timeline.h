@@ -60,13 +60,14 @@ struct TitleState {
     bool playing = false;
     int renderWidth = 0;
     int renderHeight = 0;
-    int scale = 1;
+    int scale = 1;  // the window's sides over the render size's
     double fps = 0.0;
     bool shaderError = false;
+    bool capped = false;  // coarser than asked, to keep within the render budget
 };
 
 // "orvanth-view  12.345 s  paused  640x360 (1/2)  4.2 fps", with "  shader error" at the end while a shader text
-// does not build.
+// does not build; a capped size shows as "(1/6, capped)".
 std::string windowTitle(const TitleState& state);
 
 }  // namespace orvanth::view

@@ -1,5 +1,7 @@
 #include "tools/view/view_frame.h"
 
+#include <algorithm>
+
 #include "animation/demo_tick.h"
 #include "render/pipeline.h"
 
@@ -12,19 +14,38 @@ FrameInputs inputsFor(const RenderPasses& passes, const Texture& image, const Of
     return frameInputs(passes, image, picture.width, picture.height, picture.framebuffer);
 }
 
-void drawInto(const RenderPasses& passes, const Texture& image, const OffscreenTarget& picture, double t,
-              int fromPass) {
+// The passes from `fromPass` on at t. With `keepGoing`, each pass is drawn in bands of rows that the GL finishes
+// one by one, asking it between bands; false when it said no and the frame was left unfinished.
+bool drawInto(const RenderPasses& passes, const Texture& image, const OffscreenTarget& picture, double t,
+              int fromPass, const std::function<bool()>& keepGoing) {
+    // About this many pixels a band: a fraction of a second of the scene pass on a software GL.
+    constexpr int kBandPixels = 1 << 16;
     const FrameInputs inputs = inputsFor(passes, image, picture);
     // Every pass sees what the demo shows at the millisecond tick at or before t, as a capture at t does.
     const float time = demoTimeAtOrBefore(t);
     glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]);
     const DemoClock clock = [time] { return time; };
-    if (fromPass > 0) {
-        // The hand-over the pass before would have left: its picture on unit 0.
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, passes[fromPass - 1].colourTexture);
+    const int rows = keepGoing ? std::max(1, kBandPixels / std::max(1, picture.width)) : std::max(1, picture.height);
+    glEnable(GL_SCISSOR_TEST);
+    bool finished = true;
+    for (int p = fromPass; p < kPassCount && finished; ++p) {
+        for (int y = 0; y < picture.height && finished; y += rows) {
+            // Each band reads what the pass before left, as the whole pass would: its picture on unit 0 (a rebuilt
+            // later pass alone finds it there the same way).
+            if (p > 0) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, passes[p - 1].colourTexture);
+            }
+            glScissor(0, y, picture.width, std::min(rows, picture.height - y));
+            renderPass(inputs, p, clock);
+            if (keepGoing) {
+                glFinish();
+                finished = keepGoing();
+            }
+        }
     }
-    for (int p = fromPass; p < kPassCount; ++p) renderPass(inputs, p, clock);
+    glDisable(GL_SCISSOR_TEST);
+    return finished;
 }
 
 }  // namespace
@@ -38,7 +59,11 @@ void ViewFrame::resize(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void ViewFrame::draw(double t, int fromPass) const { drawInto(passes, image, picture, t, fromPass); }
+void ViewFrame::draw(double t, int fromPass) const { drawInto(passes, image, picture, t, fromPass, {}); }
+
+bool ViewFrame::drawInBands(double t, int fromPass, const std::function<bool()>& keepGoing) const {
+    return drawInto(passes, image, picture, t, fromPass, keepGoing);
+}
 
 void ViewFrame::warmUp() const { warmUpPasses(inputsFor(passes, image, picture)); }
 

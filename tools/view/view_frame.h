@@ -23,6 +23,10 @@ struct ViewFrame {
     // this size already (a rebuilt composite program needs only the composite drawn again).
     void draw(double t, int fromPass = 0) const;
 
+    // The same, drawn in bands of rows that the GL finishes one by one; between bands `keepGoing` is asked, and
+    // the frame is left unfinished (false) when it says no. A slow frame then still lets the window's events in.
+    bool drawInBands(double t, int fromPass, const std::function<bool()>& keepGoing) const;
+
     // Draws every pass once into a corner of its own target, so the GL generates the programs' code now rather
     // than in the first frame; the next draw must start from the first pass.
     void warmUp() const;

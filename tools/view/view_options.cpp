@@ -111,7 +111,11 @@ int finerScale(int scale) { return std::max(kFinestScale, scale / 2); }
 int coarserScale(int scale) { return std::min(kCoarsestScale, scale * 2); }
 
 RenderSize renderSize(int windowWidth, int windowHeight, int scale) {
-    return {std::max(1, windowWidth / scale), std::max(1, windowHeight / scale)};
+    RenderSize size;
+    for (int divisor = scale;; ++divisor) {
+        size = {std::max(1, windowWidth / divisor), std::max(1, windowHeight / divisor), divisor, divisor != scale};
+        if (static_cast<long long>(size.width) * size.height <= kRenderPixelBudget) return size;
+    }
 }
 
 }  // namespace orvanth::view

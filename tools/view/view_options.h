@@ -44,10 +44,17 @@ const char* usageText();
 int finerScale(int scale);
 int coarserScale(int scale);
 
-// The passes' size for a window at a scale: each side divided by the scale, at least one pixel.
+// The most pixels the passes are drawn at: past this a frame takes the GL long and its targets take much memory,
+// so a larger window is drawn coarser than its scale asks.
+inline constexpr long long kRenderPixelBudget = 1920LL * 1080LL;
+
+// The passes' size for a window at a scale: each side divided by the scale, at least one pixel; when that is
+// past kRenderPixelBudget, divided by the smallest larger number that keeps within it (`capped`).
 struct RenderSize {
     int width = 0;
     int height = 0;
+    int divisor = 1;  // each side of the window over this
+    bool capped = false;
 };
 RenderSize renderSize(int windowWidth, int windowHeight, int scale);
 
