@@ -8,7 +8,8 @@
 
 namespace orvanth::platform {
 
-// Decodes the file (relative to the working directory) and opens an audio device for it, paused.
+// Judges the file (relative to the working directory) from its header, starts reading it ahead and opens an audio
+// device for it, paused.
 MCIERROR openWave(const std::string& file, const std::string& alias);
 
 // Starts or resumes playback and returns at once. With a window, the end of this playback is reported to it.

@@ -75,11 +75,19 @@ int main(int argc, char** argv) {
     if (options.stripNamed && !readable(options.strip)) {
         return fail(kExitBadInput, "cannot read the strip " + options.strip);
     }
+    // A soundtrack is judged as the demo judges it: one asked for by name must be one the demo would play; without
+    // a playable default one, a video has no sound.
     bool withSoundtrack = video;
-    if (withSoundtrack && !readable(options.soundtrack)) {
-        if (options.soundtrackNamed) return fail(kExitBadInput, "cannot read the soundtrack " + options.soundtrack);
-        warn("no " + options.soundtrack + " in the working folder: the video has no sound (--soundtrack FILE)");
-        withSoundtrack = false;
+    if (options.soundtrackNamed || withSoundtrack) {
+        if (const std::string problem = soundtrackProblem(options.soundtrack); !problem.empty()) {
+            if (options.soundtrackNamed) return fail(kExitBadInput, problem);
+            if (!readable(options.soundtrack)) {
+                warn("no " + options.soundtrack + " in the working folder: the video has no sound (--soundtrack FILE)");
+            } else {
+                warn(problem + ": the video has no sound (--soundtrack FILE)");
+            }
+            withSoundtrack = false;
+        }
     }
 
     if (options.mode == Mode::Assemble) {
