@@ -38,8 +38,9 @@ public:
     void seek(std::uint64_t frame);
     std::uint64_t frame() const { return frame_; }
 
-    // Decodes whole frames from the current one into `out`, as many as fit; the bytes written, 0 at the end (or when
-    // the file can no longer be read: a file cut short after it was opened ends there).
+    // Decodes whole frames from the current one into `out` (room for one decoded frame at least), as many as fit;
+    // the bytes written, 0 at the end (or when the file can no longer be read: a file cut short after it was opened
+    // ends there).
     std::size_t read(std::span<std::byte> out);
 
 private:
