@@ -7,8 +7,12 @@ namespace orvanth::audio {
 
 WaveStream::WaveStream(WaveReader reader, std::size_t readAheadBytes)
     : reader_(std::move(reader)), layout_(reader_.layout()), frames_(reader_.frames()) {
+    // The ring is read into a quarter at a time and holds exactly four quarters, so it always fills up. It holds no
+    // more than the whole sound (and a few frames), so a short sound takes no more memory than it needs.
     const std::size_t frameBytes = std::max<std::size_t>(layout_.frameBytes(), 1);
-    ring_.resize(std::max(readAheadBytes / frameBytes, std::size_t{1}) * frameBytes);
+    const auto ringFrames = static_cast<std::size_t>(std::min<std::uint64_t>(readAheadBytes / frameBytes, frames_));
+    piece_ = std::max<std::size_t>(ringFrames / kPiecesInRing, 1) * frameBytes;
+    ring_.resize(kPiecesInRing * piece_);
     thread_ = std::thread([this] { readAhead(); });
 }
 
@@ -75,27 +79,23 @@ std::size_t WaveStream::push(std::span<const std::byte> bytes) {
     return bytes.size();
 }
 
-// The reading thread: reads a piece whenever a quarter of the ring is free, outside the lock, and hands it over
-// unless a seek came meanwhile.
+// The reading thread: reads a piece whenever one fits into the ring, outside the lock, and hands it over unless a
+// seek came meanwhile.
 void WaveStream::readAhead() {
-    const std::size_t frameBytes = std::max<std::size_t>(layout_.frameBytes(), 1);
-    const std::size_t piece = std::max(ring_.size() / 4 / frameBytes, std::size_t{1}) * frameBytes;
-    std::vector<std::byte> read(piece);
+    std::vector<std::byte> read(piece_);
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         if (seekPending_) {
             reader_.seek(startFrame_);
             seekPending_ = false;
         }
-        const std::size_t room = ring_.size() - held_;
-        if (readAll_ || room < std::min(piece, ring_.size())) {
+        if (readAll_ || ring_.size() - held_ < piece_) {
             changed_.wait(lock);
             continue;
         }
         const std::uint64_t generation = generation_;
-        const std::size_t wanted = std::min(room, piece) / frameBytes * frameBytes;
         lock.unlock();
-        const std::size_t got = reader_.read(std::span(read).first(wanted));
+        const std::size_t got = reader_.read(read);
         lock.lock();
         if (generation != generation_) continue;
         if (got == 0) readAll_ = true;

@@ -16,8 +16,8 @@ namespace orvanth::audio {
 
 class WaveStream {
 public:
-    // Starts reading a playable `reader` from its first frame, keeping up to `readAheadBytes` (whole frames, at
-    // least one) read ahead.
+    // Starts reading a playable `reader` from its first frame, keeping about `readAheadBytes` (whole frames, at
+    // least four, at most the whole sound and a few frames) read ahead.
     WaveStream(WaveReader reader, std::size_t readAheadBytes);
     WaveStream(const WaveStream&) = delete;
     WaveStream& operator=(const WaveStream&) = delete;
@@ -51,6 +51,8 @@ private:
 
     mutable std::mutex mutex_;  // never held while the file is read
     std::condition_variable changed_;
+    static constexpr std::size_t kPiecesInRing = 4;
+    std::size_t piece_ = 0;  // bytes read at a time: whole frames, a quarter of the ring
     std::vector<std::byte> ring_;
     std::size_t head_ = 0;  // where the next take starts
     std::size_t held_ = 0;  // bytes read ahead

@@ -224,5 +224,22 @@ TEST(WaveStream, HandsOverTheSamplesInOrderAcrossSeeksAndEndsAtTheEnd) {
     EXPECT_TRUE(stream.ended());
 }
 
+// However short the sound against the read-ahead asked for, the ring fills to the sound's end: waiting for more than
+// the sound holds returns, and every frame comes out.
+TEST(WaveStream, ReadsASoundShorterThanItsReadAheadToTheEnd) {
+    const WaveLayout layout{wavePcm, 1, 8000, 16};
+    for (int frames = 0; frames <= 20; ++frames) {
+        SCOPED_TRACE(frames);
+        const std::string samples = toneSamples(layout, frames / 8000.0);
+        const std::string file = waveFileBytes(layout, samples);
+        std::future<void> waited;  // declared first: a stalled wait ends when the stream stops
+        audio::WaveStream stream(WaveReader(std::make_unique<std::istringstream>(file), file.size()), 1 << 20);
+        waited = std::async(std::launch::async, [&] { stream.waitFor(1 << 20); });
+        ASSERT_EQ(waited.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the read-ahead stalled";
+        EXPECT_EQ(takeFrom(stream, 1 << 20), samples);
+        EXPECT_TRUE(stream.ended());
+    }
+}
+
 }  // namespace
 }  // namespace orvanth::test
