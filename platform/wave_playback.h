@@ -1,6 +1,7 @@
 #pragma once
-// Wave devices opened by alias and played on SDL audio. Everything here runs on the thread that sends the
-// commands, except the audio callback, which only touches the playback record of its own device.
+// Wave devices opened by alias and played on SDL audio, the file read as it plays. Everything here runs on the
+// thread that sends the commands, except the audio callback, which only touches the playback record of its own
+// device, and each device's reading thread (audio/), which only fills that device's read-ahead.
 #include <string>
 #include <vector>
 
