@@ -7,8 +7,11 @@
 // Each measurement runs in a fresh child process (SDL's audio started afresh each time, as in the demo), the two
 // ways interleaved; the figures are the minimum over the rounds (and the median). Wall time and the process's CPU
 // time from the start time to the first samples; the child's peak resident memory.
-//   bench_soundtrack_start_bench [--rounds N] [--soundtrack FILE]     (SDL_AUDIODRIVER: dummy unless set)
+// With --cold the file's pages are dropped from the page cache before each measurement (posix_fadvise), so the
+// file comes from the disk as on a first start.
+//   bench_soundtrack_start_bench [--rounds N] [--soundtrack FILE] [--cold]     (SDL_AUDIODRIVER: dummy unless set)
 #include <SDL.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,9 +144,20 @@ struct Measured {
     double peakMiB = -1.0;
 };
 
+// Drops the file's pages from the page cache (written pages are left alone by the kernel).
+void dropFromPageCache(const std::string& file) {
+    const int fd = open(file.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
+bool cold = false;
+
 // Runs one way in a child process; its figures come back through a pipe, its peak memory from the kernel.
 template <typename Way>
 Measured inChild(Way way, const std::string& file) {
+    if (cold) dropFromPageCache(file);
     int channel[2];
     if (pipe(channel) != 0) return {};
     const pid_t child = fork();
@@ -195,13 +209,14 @@ struct Series {
 int main(int argc, char** argv) {
     int rounds = 7;
     std::string file = "soundtrack.wav";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--soundtrack") == 0) file = argv[i + 1];
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--cold") == 0) cold = true;
+        if (i + 1 < argc && std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[++i]));
+        if (i + 1 < argc && std::strcmp(argv[i], "--soundtrack") == 0) file = argv[++i];
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    std::printf("soundtrack %s, %d rounds, audio driver %s, load average at start:", file.c_str(), rounds,
-                std::getenv("SDL_AUDIODRIVER"));
+    std::printf("soundtrack %s%s, %d rounds, audio driver %s, load average at start:", file.c_str(),
+                cold ? " (dropped from the page cache each time)" : "", rounds, std::getenv("SDL_AUDIODRIVER"));
     if (std::FILE* load = std::fopen("/proc/loadavg", "r")) {
         char text[64] = {};
         if (std::fgets(text, sizeof text, load) != nullptr) std::printf(" %s", text);
