@@ -12,7 +12,7 @@
 //   events.cpp     -> messages.cpp, window.cpp, wave_playback.cpp
 //   messages.cpp   -> window.cpp, clock.cpp
 //   gl_context.cpp -> window.cpp
-//   wave_playback.cpp -> window.cpp (hides the windows at exit), wave_header.cpp
+//   wave_playback.cpp -> window.cpp (hides the windows at exit), wave_output.cpp, audio/ (the file)
 //   mci.cpp        -> wave_command.cpp, wave_playback.cpp
 //   window.cpp     -> display.cpp
 #include <SDL.h>

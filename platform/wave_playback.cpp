@@ -4,45 +4,48 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
-#include <span>
 
+#include "audio/wave_reader.h"
+#include "audio/wave_stream.h"
 #include "platform/standin_private.h"
-#include "platform/wave_header.h"
+#include "platform/wave_output.h"
 
 namespace orvanth::platform {
 namespace {
 
 // Device buffers of about 50 ms (the nearest power of two in frames) keep the end notification close to the real
 // end of the sound, and closing the device, which waits for the buffer being played, quick.
-Uint16 deviceBufferFrames(int rate) {
+Uint16 deviceBufferFrames(std::uint32_t rate) {
     const double wanted = rate / 20.0;
     Uint16 frames = 1;
     while (frames < 8192 && frames * 2 - wanted < wanted - frames) frames = static_cast<Uint16>(frames * 2);
     return frames;
 }
 
-// A wave file's samples as SDL decoded them, owned until SDL takes them back.
-struct WaveBuffer {
-    Uint8* bytes = nullptr;
-    Uint32 length = 0;
-    WaveBuffer() = default;
-    WaveBuffer(const WaveBuffer&) = delete;
-    WaveBuffer& operator=(const WaveBuffer&) = delete;
-    ~WaveBuffer() { SDL_FreeWAV(bytes); }
-};
+// The file is read this many device buffers ahead of the device (under a second), and the first two are read
+// before the open returns, so the device's first buffer is the file's first samples.
+constexpr std::size_t kBuffersReadAhead = 16;
+constexpr std::size_t kBuffersReadAtOpen = 2;
+
+SDL_AudioFormat sdlFormat(audio::SampleType type) {
+    switch (type) {
+        case audio::SampleType::U8: return AUDIO_U8;
+        case audio::SampleType::S16: return AUDIO_S16SYS;
+        case audio::SampleType::S32: return AUDIO_S32SYS;
+        case audio::SampleType::F32: return AUDIO_F32SYS;
+    }
+    return AUDIO_S16SYS;
+}
 
 // Shared with the audio callback; the command thread changes it only while the device is locked.
 struct Playback {
-    WaveBuffer decoded;
-    std::vector<Uint8> converted;    // the same samples in the device's format, when that differs
-    std::span<const Uint8> samples;  // what is played: one of the two, whole frames only
-    std::size_t position = 0;        // bytes handed to the device so far
+    std::unique_ptr<audio::WaveStream> stream;
+    const WaveOutput* output = nullptr;
     bool playing = false;
     bool finished = false;
-    Uint64 lastSampleTicks = 0;  // when the last sample will have been played
+    Uint64 lastSampleMilliseconds = 0;  // when the last sample will have been played, on the device's clock
     Uint8 silence = 0;
     double bytesPerMillisecond = 1.0;
     Uint32 bufferMilliseconds = 0;
@@ -53,40 +56,32 @@ void feedDevice(void* userdata, Uint8* stream, int length) {
     const auto wanted = static_cast<std::size_t>(length);
     std::size_t copied = 0;
     if (playback.playing) {
-        copied = std::min(wanted, playback.samples.size() - playback.position);
-        std::memcpy(stream, playback.samples.data() + playback.position, copied);
-        playback.position += copied;
-        if (playback.position == playback.samples.size()) {
+        if (!playback.output->realTime) playback.stream->waitFor(wanted);
+        // What the reading has not brought in yet is played as silence rather than waited for.
+        copied = playback.stream->take(std::span(reinterpret_cast<std::byte*>(stream), wanted));
+        if (playback.stream->ended()) {
             // The buffer now handed over plays for about its own length after the one the device still holds.
             playback.playing = false;
             playback.finished = true;
-            playback.lastSampleTicks = SDL_GetTicks64() + playback.bufferMilliseconds +
-                                       static_cast<Uint64>(static_cast<double>(copied) / playback.bytesPerMillisecond);
+            playback.lastSampleMilliseconds = playback.output->milliseconds() + playback.bufferMilliseconds +
+                                              static_cast<Uint64>(static_cast<double>(copied) / playback.bytesPerMillisecond);
         }
     }
     std::memset(stream + copied, playback.silence, wanted - copied);
 }
 
-// Each open device holds one reference on SDL's audio subsystem, so the driver is chosen afresh once all are closed.
-struct AudioSubsystem {
-    bool held = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    AudioSubsystem() = default;
-    AudioSubsystem(const AudioSubsystem&) = delete;
-    AudioSubsystem& operator=(const AudioSubsystem&) = delete;
-    ~AudioSubsystem() {
-        if (held) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-};
-
-// Members are released in reverse order: the device stops (and its callback ends) before the samples go.
+// The device closes (and its callback ends) before the playback, and with it the reading, goes.
 struct WaveDevice {
-    AudioSubsystem audio;
     LPARAM id = 0;
     std::unique_ptr<Playback> playback = std::make_unique<Playback>();
+    const WaveOutput* output = &currentWaveOutput();
     SDL_AudioDeviceID device = 0;
     HWND notifyWindow = nullptr;
+    WaveDevice() = default;
+    WaveDevice(const WaveDevice&) = delete;
+    WaveDevice& operator=(const WaveDevice&) = delete;
     ~WaveDevice() {
-        if (device != 0) SDL_CloseAudioDevice(device);
+        if (device != 0) output->close(device);
     }
 };
 
@@ -104,66 +99,38 @@ WaveDevices& devices() {
     return all;
 }
 
-// Plays the decoded samples as they are when the device takes their format, else a converted copy.
-bool prepareSamples(const SDL_AudioSpec& from, const SDL_AudioSpec& to, Playback& playback) {
-    SDL_AudioCVT cvt;
-    const int built = SDL_BuildAudioCVT(&cvt, from.format, from.channels, from.freq, to.format, to.channels, to.freq);
-    if (built < 0) return false;
-    std::span<const Uint8> samples(playback.decoded.bytes, playback.decoded.length);
-    if (built == 1) {
-        cvt.len = static_cast<int>(playback.decoded.length);
-        playback.converted.resize(static_cast<std::size_t>(cvt.len) * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
-        std::memcpy(playback.converted.data(), playback.decoded.bytes, playback.decoded.length);
-        cvt.buf = playback.converted.data();
-        if (SDL_ConvertAudio(&cvt) != 0) return false;
-        samples = std::span<const Uint8>(playback.converted.data(), static_cast<std::size_t>(cvt.len_cvt));
-    }
-    // Whole frames only, so the device never receives half a sample.
-    const std::size_t frameBytes = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(to.format) / 8) * to.channels;
-    playback.samples = samples.first(samples.size() - samples.size() % frameBytes);
-    playback.silence = to.silence;
-    playback.bytesPerMillisecond = static_cast<double>(frameBytes) * to.freq / 1000.0;
-    playback.bufferMilliseconds = static_cast<Uint32>(to.samples * 1000u / static_cast<Uint32>(to.freq));
-    return true;
-}
-
 }  // namespace
 
 MCIERROR openWave(const std::string& file, const std::string& alias) {
     auto& all = devices();
     if (all.byAlias.contains(alias)) return MCIERR_DUPLICATE_ALIAS;
 
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return MCIERR_FILE_NOT_FOUND;
-    SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb");
-    if (source == nullptr) return MCIERR_INVALID_FILE;  // there, but not readable
-    // What decoding would cost is judged from the header first; past the limits the file counts as unplayable.
-    if (judgeWaveHeader(source) != WaveVerdict::Playable || SDL_RWseek(source, 0, RW_SEEK_SET) != 0) {
-        SDL_RWclose(source);
-        return MCIERR_INVALID_FILE;
-    }
+    // Only the header is read here: what playing the file would cost is judged from it, and past the limits, cut
+    // short or in an encoding not decoded, the file counts as unplayable.
+    audio::WaveReader reader = audio::openWaveFile(file);
+    if (reader.verdict() == audio::WaveVerdict::NotAFile) return MCIERR_FILE_NOT_FOUND;
+    if (reader.verdict() != audio::WaveVerdict::Playable) return MCIERR_INVALID_FILE;
 
     auto wave = std::make_unique<WaveDevice>();
-    if (!wave->audio.held) {
-        SDL_RWclose(source);
-        return MCIERR_HARDWARE;
-    }
-
-    // A file whose data stops short is refused rather than played in part.
-    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
-    SDL_AudioSpec fileSpec;
     Playback& playback = *wave->playback;
-    if (SDL_LoadWAV_RW(source, 1, &fileSpec, &playback.decoded.bytes, &playback.decoded.length) == nullptr)
-        return MCIERR_INVALID_FILE;
-
-    SDL_AudioSpec wanted = fileSpec;
-    wanted.samples = deviceBufferFrames(fileSpec.freq);
+    const audio::SampleLayout layout = reader.layout();
+    SDL_AudioSpec wanted{};
+    wanted.freq = static_cast<int>(layout.rate);
+    wanted.format = sdlFormat(layout.type);
+    wanted.channels = static_cast<Uint8>(layout.channels);
+    wanted.samples = deviceBufferFrames(layout.rate);
     wanted.callback = feedDevice;
     wanted.userdata = &playback;
-    SDL_AudioSpec obtained;
-    wave->device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    const std::size_t bufferBytes = std::size_t{wanted.samples} * layout.frameBytes();
+    playback.output = wave->output;
+    playback.silence = layout.type == audio::SampleType::U8 ? 0x80 : 0;
+    playback.bytesPerMillisecond = static_cast<double>(layout.frameBytes()) * layout.rate / 1000.0;
+    playback.bufferMilliseconds = static_cast<Uint32>(wanted.samples * 1000u / layout.rate);
+    playback.stream = std::make_unique<audio::WaveStream>(std::move(reader), kBuffersReadAhead * bufferBytes);
+    playback.stream->waitFor(kBuffersReadAtOpen * bufferBytes);
+
+    wave->device = wave->output->open(wanted);
     if (wave->device == 0) return MCIERR_HARDWARE;
-    if (!prepareSamples(fileSpec, obtained, playback)) return MCIERR_INVALID_FILE;
 
     wave->id = ++all.lastId;
     all.byAlias.emplace(alias, std::move(wave));
@@ -175,17 +142,18 @@ MCIERROR playWave(const std::string& alias, HWND notifyWindow) {
     const auto found = all.byAlias.find(alias);
     if (found == all.byAlias.end()) return MCIERR_INVALID_DEVICE_NAME;
     WaveDevice& wave = *found->second;
-    SDL_LockAudioDevice(wave.device);
+    wave.output->lock(wave.device);
     Playback& playback = *wave.playback;
-    if (playback.finished || playback.position == playback.samples.size()) playback.position = 0;
+    // Played to its end, it plays again from the start.
+    if (playback.finished || playback.stream->ended()) playback.stream->seek(0);
     playback.finished = false;
     playback.playing = true;
     // A new request to be told replaces an older one, which is then reported as superseded.
     if (notifyWindow != nullptr && wave.notifyWindow != nullptr)
         all.interrupted.push_back({wave.notifyWindow, MCI_NOTIFY_SUPERSEDED, wave.id});
     if (notifyWindow != nullptr) wave.notifyWindow = notifyWindow;
-    SDL_UnlockAudioDevice(wave.device);
-    SDL_PauseAudioDevice(wave.device, 0);
+    wave.output->unlock(wave.device);
+    wave.output->start(wave.device);
     return 0;
 }
 
@@ -203,12 +171,12 @@ std::vector<WaveNotification> takeDueWaveNotifications() {
     auto& all = devices();
     std::vector<WaveNotification> due = std::move(all.interrupted);
     all.interrupted.clear();
-    const Uint64 now = SDL_GetTicks64();
     for (auto& [alias, wave] : all.byAlias) {
         if (wave->notifyWindow == nullptr) continue;
-        SDL_LockAudioDevice(wave->device);
-        const bool ended = wave->playback->finished && now >= wave->playback->lastSampleTicks;
-        SDL_UnlockAudioDevice(wave->device);
+        wave->output->lock(wave->device);
+        const bool ended =
+            wave->playback->finished && wave->output->milliseconds() >= wave->playback->lastSampleMilliseconds;
+        wave->output->unlock(wave->device);
         if (ended) {
             due.push_back({wave->notifyWindow, MCI_NOTIFY_SUCCESSFUL, wave->id});
             wave->notifyWindow = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
-// Wave devices opened by alias and played on SDL audio. Everything here runs on the thread that sends the
-// commands, except the audio callback, which only touches the playback record of its own device.
+// Wave devices opened by alias and played on SDL audio, the file read as it plays. Everything here runs on the
+// thread that sends the commands, except the audio callback, which only touches the playback record of its own
+// device, and each device's reading thread (audio/), which only fills that device's read-ahead.
 #include <string>
 #include <vector>
 
@@ -8,7 +9,8 @@
 
 namespace orvanth::platform {
 
-// Decodes the file (relative to the working directory) and opens an audio device for it, paused.
+// Judges the file (relative to the working directory) from its header, starts reading it ahead and opens an audio
+// device for it, paused.
 MCIERROR openWave(const std::string& file, const std::string& alias);
 
 // Starts or resumes playback and returns at once. With a window, the end of this playback is reported to it.

@@ -35,7 +35,7 @@ ours=$(awk -v root="$root/" '
   /leak of [0-9]+ byte/ { block = $0; inLeak = 1; next }
   inLeak && /^[0-9]+: *$|^[0-9]+: *SUMMARY|^ *$/ { if (block ~ mine) { print block; n++ } inLeak = 0; next }
   inLeak { block = block "\n" $0 }
-  BEGIN { mine = root "(render|animation|host|platform|shaders|tools|tests|assets)/[^ :]+:[0-9]+" }
+  BEGIN { mine = root "(render|animation|host|platform|audio|shaders|tools|tests|assets)/[^ :]+:[0-9]+" }
   END { exit n > 0 }' "$log") || { echo "$ours"; echo "leaks in our code (see $log)" >&2; exit 1; }
 echo "leak reports outside our code (Mesa's driver): $(grep -c 'leak of [0-9]* byte' "$log" || true)"
 
@@ -52,13 +52,8 @@ for target in strip_decode wave_open mci_command; do
   # A finding (crash, leak, timeout, memory past the limit) ends the run with a non-zero status and leaves the
   # input in build-fuzz/ as crash-*, leak-*, timeout-* or oom-*.
   log=$fuzz/$target.log
-  extra=()
-  # SDL's wave decoder reserves the data size a header declares before it finds the file shorter. The pages are
-  # never touched, so only memory really used (-rss_limit_mb) counts as a finding; under AddressSanitizer such a
-  # reservation still takes seconds, hence the generous -timeout. A hang is still caught.
-  if [ "$target" = wave_open ]; then extra=(-malloc_limit_mb=4096); fi
   status=0
-  "$fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=25 -rss_limit_mb=2048 "${extra[@]}" \
+  "$fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=25 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$fuzz/" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
   grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::average_exec_per_sec)' "$log" || true
   if [ "$status" -ne 0 ]; then

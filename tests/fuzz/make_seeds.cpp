@@ -70,6 +70,8 @@ void waveSeeds(const fs::path& folder) {
         {"pcm24-stereo-48000.wav", {wavePcm, 2, 48000, 24}},
         {"pcm32-mono-22050.wav", {wavePcm, 1, 22050, 32}},
         {"float-stereo-44100.wav", {waveFloat, 2, 44100, 32}},
+        {"alaw-mono-8000.wav", {6, 1, 8000, 8}},
+        {"mulaw-stereo-8000.wav", {7, 2, 8000, 8}},
     };
     for (const auto& l : layouts) {
         const std::string whole = waveFileBytes(l.layout, toneSamples(l.layout, 0.01));

@@ -1,7 +1,6 @@
-// Arbitrary bytes as the soundtrack, through the MCI commands the demo sends: open (which decodes the file and
-// opens an audio device) and close. SDL plays on its dummy driver, so nothing is heard and no device is needed.
-// Each close waits for SDL's audio thread to finish sleeping through one device buffer, which bounds the speed.
-#include <SDL.h>
+// Arbitrary bytes as the soundtrack, through the MCI commands the demo sends: open (which judges the header, starts
+// reading ahead and opens a device), play to the end of the sound with a notification, and close. The device is a
+// pulled one that takes each buffer as soon as it is asked, so a run never waits on real time.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,21 +8,25 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/wave_playback.h"
 #include "platform/win32.h"
+#include "tests/fixtures/pulled_wave_output.h"
 
 namespace {
 
 std::string wavePath;
+HWND const window = reinterpret_cast<HWND>(0x5A11);
+
+// More buffers than any file the fuzzer writes can fill, with the few after the last sample before it is due.
+constexpr int kMostPulls = 1 << 16;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     char folder[] = "/tmp/orvanth-wave-fuzz-XXXXXX";
     if (mkdtemp(folder) == nullptr) return 1;
     wavePath = std::string(folder) + "/soundtrack.wav";
-    // Held for the whole run, so each open does not start SDL's audio afresh.
-    SDL_InitSubSystem(SDL_INIT_AUDIO);
+    orvanth::fixtures::usePulledWaveOutput(false);
     return 0;
 }
 
@@ -33,6 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fwrite(data, 1, size, file);
     std::fclose(file);
     const std::string open = "open \"" + wavePath + "\" type waveaudio alias fuzz";
-    if (mciSendStringA(open.c_str(), nullptr, 0, nullptr) == 0) mciSendStringA("close fuzz", nullptr, 0, nullptr);
+    if (mciSendStringA(open.c_str(), nullptr, 0, nullptr) != 0) return 0;
+    if (mciSendStringA("play fuzz notify", nullptr, 0, window) == 0) {
+        bool ended = false;
+        for (int pull = 0; pull < kMostPulls && !ended && orvanth::fixtures::pullStartedDevices(); ++pull) {
+            for (const auto& due : orvanth::platform::takeDueWaveNotifications()) ended |= due.flag == MCI_NOTIFY_SUCCESSFUL;
+        }
+        if (!ended) std::abort();  // the end of a file's sound must always come
+    }
+    mciSendStringA("close fuzz", nullptr, 0, nullptr);
+    orvanth::platform::takeDueWaveNotifications();
     return 0;
 }

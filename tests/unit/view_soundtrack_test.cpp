@@ -73,7 +73,7 @@ TEST_F(SoundtrackPlayerTest, WithoutAReadableFileItSaysWhyAndStaysSilent) {
         SoundtrackPlayer player;
         std::string error;
         EXPECT_FALSE(player.open(file.string(), error));
-        EXPECT_EQ(error.rfind("cannot read " + file.string() + ": ", 0), 0u) << error;
+        EXPECT_EQ(error.rfind("cannot read " + file.string() + ": it ", 0), 0u) << error;
         player.playFrom(1.0);  // does nothing
         EXPECT_EQ(player.position(), 0.0);
     }

@@ -147,24 +147,23 @@ TEST(WindowTitle, ShowsTimeToTheMillisecondStateSizeAndRate) {
 }
 
 TEST(SoundtrackPosition, IsTheWholeSampleFrameAtTheTimeWithinTheSound) {
-    // 44.1 kHz, 16-bit stereo: 4 bytes a frame; 10 s of sound.
-    const std::size_t length = 441000 * 4;
+    // 44.1 kHz: 10 s of sound.
+    const std::uint64_t frames = 441000;
     struct Case {
         double t;
-        std::size_t offset;
+        std::uint64_t frame;
     };
     for (const Case& c : std::vector<Case>{{0.0, 0},
                                            {-1.0, 0},
-                                           {1.0, 44100 * 4},
-                                           {1.00001, 44100 * 4},  // within the frame: its start
+                                           {1.0, 44100},
+                                           {1.00001, 44100},  // within the frame: its start
                                            {0.5 / 44100.0, 0},
-                                           {9.99999, 440999 * 4},
-                                           {10.0, length},
-                                           {264.0, length}}) {
-        EXPECT_EQ(byteOffsetAt(c.t, 44100, 4, length), c.offset) << c.t;
+                                           {9.99999, 440999},
+                                           {10.0, frames},
+                                           {264.0, frames}}) {
+        EXPECT_EQ(frameAt(c.t, 44100, frames), c.frame) << c.t;
     }
-    EXPECT_EQ(byteOffsetAt(std::nan(""), 44100, 4, length), 0u);
-    EXPECT_EQ(byteOffsetAt(1.0, 44100, 4, 10), 8u);  // a ragged end: whole frames only
+    EXPECT_EQ(frameAt(std::nan(""), 44100, frames), 0u);
 }
 
 std::string sourceFile(const std::string& name) {

@@ -62,17 +62,11 @@ std::string checkOutput(const CaptureOptions& options) {
     return folderIsWritable(folder, error) ? "" : error;
 }
 
-// The soundtrack's length, when it is a regular file: the open of a FIFO would wait for a writer for ever.
-std::optional<double> regularSoundtrackSeconds(const std::string& file) {
-    if (!orvanth::tools::dataFileProblem(file).empty()) return std::nullopt;
-    return soundtrackSeconds(file);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    const ParsedCommandLine parsed = parseCommandLine(args, regularSoundtrackSeconds);
+    const ParsedCommandLine parsed = parseCommandLine(args, soundtrackSeconds);
     if (parsed.help) {
         std::fputs(usageText(), stdout);
         return kExitDone;
@@ -93,20 +87,23 @@ int main(int argc, char** argv) {
     if (options.stripNamed && !stripFileProblem.empty()) {
         return fail(kExitBadInput, "cannot read the strip " + options.strip + ": " + stripFileProblem);
     }
-    // A named soundtrack must be readable for a video; one that is there but is no regular file is refused
-    // whatever it is for. The default one may be missing.
-    const std::string soundtrackProblem = orvanth::tools::dataFileProblem(options.soundtrack);
-    const bool soundtrackNotRegular = fs::exists(options.soundtrack) && !fs::is_regular_file(options.soundtrack);
-    if (options.soundtrackNamed && !soundtrackProblem.empty() && (video || soundtrackNotRegular)) {
-        return fail(kExitBadInput, "cannot read the soundtrack " + options.soundtrack + ": " + soundtrackProblem);
-    }
     if (options.mode != Mode::Bench) {
         if (const std::string error = checkOutput(options); !error.empty()) return fail(kExitBadInput, error);
     }
+    // A soundtrack is judged as the demo judges it: one asked for by name must be one the demo would play; without
+    // a playable default one, a video has no sound.
     bool withSoundtrack = video;
-    if (withSoundtrack && !soundtrackProblem.empty()) {
-        warn("no readable " + options.soundtrack + " in the working folder: the video has no sound (--soundtrack FILE)");
-        withSoundtrack = false;
+    if (options.soundtrackNamed || withSoundtrack) {
+        if (const std::string problem = soundtrackProblem(options.soundtrack); !problem.empty()) {
+            if (options.soundtrackNamed) return fail(kExitBadInput, problem);
+            if (!orvanth::tools::dataFileProblem(options.soundtrack).empty()) {
+                warn("no readable " + options.soundtrack +
+                     " in the working folder: the video has no sound (--soundtrack FILE)");
+            } else {
+                warn(problem + ": the video has no sound (--soundtrack FILE)");
+            }
+            withSoundtrack = false;
+        }
     }
     // A frame folder says what its frames are; frames of another rate, grid, size, picture, program or strip
     // would make a wrong video, so such a folder is refused. The manifest is written before the first frame.

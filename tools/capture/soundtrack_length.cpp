@@ -1,19 +1,29 @@
 #include "tools/capture/soundtrack_length.h"
 
-#include <SDL.h>
+#include "audio/wave_reader.h"
+#include "tools/common/data_file.h"
 
 namespace orvanth::capture {
 
 std::optional<double> soundtrackSeconds(const std::string& file) {
-    SDL_AudioSpec spec{};
-    Uint8* samples = nullptr;
-    Uint32 bytes = 0;
-    // The same decoder that plays it in the demo.
-    if (SDL_LoadWAV(file.c_str(), &spec, &samples, &bytes) == nullptr) return std::nullopt;
-    SDL_FreeWAV(samples);
-    const Uint32 frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8u * spec.channels;
-    if (frameBytes == 0 || spec.freq <= 0) return std::nullopt;
-    return static_cast<double>(bytes / frameBytes) / spec.freq;
+    // Only the header is read, with the bounds the demo applies.
+    const audio::WaveReader reader = audio::openWaveFile(file);
+    if (reader.verdict() != audio::WaveVerdict::Playable) return std::nullopt;
+    return reader.seconds();
+}
+
+std::string soundtrackProblem(const std::string& file) {
+    const audio::WaveVerdict verdict = audio::openWaveFile(file).verdict();
+    switch (verdict) {
+        case audio::WaveVerdict::Playable: return "";
+        case audio::WaveVerdict::NotAFile:
+        case audio::WaveVerdict::Unreadable: {
+            // Why it cannot be read in the words the tools use for every data file: missing, no regular file, ...
+            const std::string why = tools::dataFileProblem(file);
+            return "cannot read the soundtrack " + file + (why.empty() ? "" : ": " + why);
+        }
+        default: return "the soundtrack " + file + " " + audio::verdictText(verdict);
+    }
 }
 
 }  // namespace orvanth::capture

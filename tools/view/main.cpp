@@ -163,13 +163,8 @@ bool Viewer::startUp(int& status) {
     frame_.warmUp();
 
     std::string soundError;
-    // The open of a FIFO would wait for a writer for ever, so only a regular file is handed to the player.
-    const bool notRegular = std::filesystem::exists(options_.soundtrack) &&
-                            !std::filesystem::is_regular_file(options_.soundtrack);
-    if (notRegular) {
-        std::fprintf(stderr, "orvanth-view: playing silent: cannot read %s: %s (--soundtrack FILE)\n",
-                     options_.soundtrack.c_str(), tools::dataFileProblem(options_.soundtrack).c_str());
-    } else if (!sound_.open(options_.soundtrack, soundError)) {
+    // The player refuses a file that is not a regular one before opening it: a FIFO's open would wait for ever.
+    if (!sound_.open(options_.soundtrack, soundError)) {
         std::fprintf(stderr, "orvanth-view: playing silent: %s (--soundtrack FILE)\n", soundError.c_str());
     }
     playhead_.emplace(options_.at, !options_.paused, steadySeconds());

@@ -1,57 +1,82 @@
 #include "tools/view/soundtrack_player.h"
 
+#include "tools/common/data_file.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace orvanth::view {
+namespace {
 
-std::size_t byteOffsetAt(double t, int sampleRate, int frameBytes, std::size_t length) {
-    if (!(t > 0.0) || sampleRate <= 0 || frameBytes <= 0) return 0;
-    const double frame = std::floor(t * sampleRate);
-    const auto frames = static_cast<double>(length / static_cast<std::size_t>(frameBytes));
-    return static_cast<std::size_t>(std::min(frame, frames)) * static_cast<std::size_t>(frameBytes);
+// About a second read ahead of the device, in device buffers of 4096 frames.
+constexpr Uint16 kBufferFrames = 4096;
+constexpr std::size_t kBuffersReadAhead = 12;
+
+SDL_AudioFormat sdlFormat(audio::SampleType type) {
+    switch (type) {
+        case audio::SampleType::U8: return AUDIO_U8;
+        case audio::SampleType::S16: return AUDIO_S16SYS;
+        case audio::SampleType::S32: return AUDIO_S32SYS;
+        case audio::SampleType::F32: return AUDIO_F32SYS;
+    }
+    return AUDIO_S16SYS;
+}
+
+}  // namespace
+
+std::uint64_t frameAt(double t, std::uint32_t sampleRate, std::uint64_t frames) {
+    if (!(t > 0.0) || sampleRate == 0) return 0;
+    return static_cast<std::uint64_t>(std::min(std::floor(t * sampleRate), static_cast<double>(frames)));
 }
 
 SoundtrackPlayer::~SoundtrackPlayer() {
-    if (device_ != 0) SDL_CloseAudioDevice(device_);
-    if (samples_ != nullptr) SDL_FreeWAV(samples_);
-    if (device_ != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (device_ == 0) return;
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SoundtrackPlayer::open(const std::string& file, std::string& error) {
+    audio::WaveReader reader = audio::openWaveFile(file);
+    if (reader.verdict() != audio::WaveVerdict::Playable) {
+        // A file that cannot be opened is described as the tools describe every data file (missing, no regular
+        // file, unreadable); the others by what the demo's judgement found.
+        const std::string why = tools::dataFileProblem(file);
+        error = "cannot read " + file + ": " + (why.empty() ? "it " + audio::verdictText(reader.verdict()) : why);
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no audio: ") + SDL_GetError();
         return false;
     }
+    const audio::SampleLayout layout = reader.layout();
+    bufferBytes_ = std::size_t{kBufferFrames} * layout.frameBytes();
+    silence_ = layout.type == audio::SampleType::U8 ? 0x80 : 0;
+    stream_ = std::make_unique<audio::WaveStream>(std::move(reader), kBuffersReadAhead * bufferBytes_);
     SDL_AudioSpec spec{};
-    if (SDL_LoadWAV(file.c_str(), &spec, &samples_, &length_) == nullptr) {
-        error = "cannot read " + file + ": " + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
+    spec.freq = static_cast<int>(layout.rate);
+    spec.format = sdlFormat(layout.type);
+    spec.channels = static_cast<Uint8>(layout.channels);
+    spec.samples = kBufferFrames;
     spec.callback = &SoundtrackPlayer::fill;
     spec.userdata = this;
-    // No changes allowed: SDL converts to whatever the device takes, so the samples are read as decoded.
+    // No changes allowed: SDL converts to whatever the device takes, so the samples are handed over as decoded.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
     if (device_ == 0) {
         error = std::string("cannot open an audio device: ") + SDL_GetError();
-        SDL_FreeWAV(samples_);
-        samples_ = nullptr;
+        stream_.reset();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    sampleRate_ = spec.freq;
-    frameBytes_ = static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels);
-    silence_ = spec.silence;
     return true;
 }
 
 void SoundtrackPlayer::playFrom(double t) {
     if (device_ == 0) return;
     SDL_LockAudioDevice(device_);
-    position_ = byteOffsetAt(t, sampleRate_, frameBytes_, length_);
+    stream_->seek(frameAt(t, stream_->layout().rate, stream_->frames()));
     SDL_UnlockAudioDevice(device_);
+    stream_->waitFor(bufferBytes_);  // a seek is heard from its first buffer
     SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -62,19 +87,17 @@ void SoundtrackPlayer::pause() {
 double SoundtrackPlayer::position() const {
     if (device_ == 0) return 0.0;
     SDL_LockAudioDevice(device_);
-    const std::size_t bytes = position_;
+    const std::uint64_t frame = stream_->nextFrame();
     SDL_UnlockAudioDevice(device_);
-    return static_cast<double>(bytes / static_cast<std::size_t>(frameBytes_)) / sampleRate_;
+    return static_cast<double>(frame) / stream_->layout().rate;
 }
 
 void SoundtrackPlayer::fill(void* self, Uint8* stream, int length) {
     auto& player = *static_cast<SoundtrackPlayer*>(self);
     const auto wanted = static_cast<std::size_t>(length);
-    const std::size_t available = player.length_ - std::min<std::size_t>(player.position_, player.length_);
-    const std::size_t copied = std::min(wanted, available);
-    std::memcpy(stream, player.samples_ + player.position_, copied);
+    // What the reading has not brought in yet (just after a seek) is played as silence rather than waited for.
+    const std::size_t copied = player.stream_->take(std::span(reinterpret_cast<std::byte*>(stream), wanted));
     std::memset(stream + copied, player.silence_, wanted - copied);
-    player.position_ += copied;
 }
 
 }  // namespace orvanth::view

@@ -1,15 +1,19 @@
 #pragma once
-// The soundtrack, played from any time of the script: decoded once, then read by the audio device from a
-// position that seeking moves. The picture's clock and the device's run side by side; each seek lines them up.
+// The soundtrack, played from any time of the script: read from the file as it plays (judged as the demo judges
+// it), from a frame that seeking moves. The picture's clock and the device's run side by side; each seek lines
+// them up.
 #include <SDL.h>
 
-#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+
+#include "audio/wave_stream.h"
 
 namespace orvanth::view {
 
-// The byte offset of time t in decoded audio of `length` bytes: whole sample frames, within 0 and the length.
-std::size_t byteOffsetAt(double t, int sampleRate, int frameBytes, std::size_t length);
+// The frame at time t in a soundtrack of `frames` frames: within 0 and the end.
+std::uint64_t frameAt(double t, std::uint32_t sampleRate, std::uint64_t frames);
 
 class SoundtrackPlayer {
 public:
@@ -18,8 +22,8 @@ public:
     SoundtrackPlayer& operator=(const SoundtrackPlayer&) = delete;
     ~SoundtrackPlayer();
 
-    // Decodes `file` and opens an audio device for it, paused. False with `error` saying why: the player then
-    // stays silent and every call below does nothing.
+    // Reads the header of `file`, starts reading it ahead and opens an audio device for it, paused. False with
+    // `error` saying why: the player then stays silent and every call below does nothing.
     bool open(const std::string& file, std::string& error);
 
     // Plays from demo time t (past the end of the soundtrack: silence).
@@ -33,12 +37,9 @@ public:
 private:
     static void fill(void* self, Uint8* stream, int length);
 
+    std::unique_ptr<audio::WaveStream> stream_;  // read by the device's thread
     SDL_AudioDeviceID device_ = 0;
-    Uint8* samples_ = nullptr;
-    Uint32 length_ = 0;
-    std::size_t position_ = 0;  // read by the device's thread under its lock
-    int sampleRate_ = 0;
-    int frameBytes_ = 0;
+    std::size_t bufferBytes_ = 0;
     Uint8 silence_ = 0;
 };
 
