@@ -1,10 +1,10 @@
 #include "tools/view/soundtrack_player.h"
 
-#include "tools/common/data_file.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "tools/common/data_file.h"
 
 namespace orvanth::view {
 namespace {
