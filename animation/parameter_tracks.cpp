@@ -31,9 +31,8 @@ constexpr ParameterTrack keyedTrack(const char* name, const std::array<float, Si
     return keyedTrackOver<N, Size>(name, keys.data());
 }
 
-}  // namespace
-
-constinit const std::array<ParameterTrack, kTrackCount> kParameterTracks = {
+// The table is written out here and counted: an entry more or fewer than kTrackCount does not compile.
+constexpr auto kTrackList = std::to_array<ParameterTrack>({
     keyedTrack<3>("ro", keys::kRo),
     keyedTrack<4>("ta", keys::kTa),
     keyedTrack<4>("orvanth_pos_scale", keys::kOrvanthPosScale),
@@ -55,6 +54,11 @@ constinit const std::array<ParameterTrack, kTrackCount> kParameterTracks = {
     keyedTrack<1>("orvanth_transform", keys::kOrvanthTransform),
     keyedTrack<1>("orvanth_mod_1", keys::kOrvanthMod1),
     keyedTrack<1>("shoutOut_fade", keys::kShoutOutFade),
-};
+});
+static_assert(kTrackList.size() == kTrackCount, "the track table holds one entry per parameter slot");
+
+}  // namespace
+
+constinit const std::array<ParameterTrack, kTrackCount> kParameterTracks = kTrackList;
 
 }  // namespace orvanth

@@ -6,8 +6,6 @@
 
 namespace orvanth {
 
-inline constexpr int kTrackCount = 21;
-
 // Key table layout: keyCount rows of (time, value 1 .. value N), single precision, row after row.
 struct ParameterTrack {
     const char* name;    // the uniform the track drives

@@ -8,15 +8,17 @@
 #include <epoxy/gl.h>
 
 #include "animation/uniform_locations.h"
+#include "shaders/shader_texts.h"
 
 namespace orvanth {
 
-// The pass order; the four fragment programs follow it too.
+// The pass order; the fragment programs follow it too, one pass for each.
 inline constexpr int kScenePass = 0;
 inline constexpr int kHorizontalBlurPass = 1;
 inline constexpr int kVerticalBlurPass = 2;
 inline constexpr int kCompositePass = 3;
-inline constexpr int kPassCount = 4;
+inline constexpr int kPassCount = static_cast<int>(std::tuple_size_v<decltype(shaders::fragmentProgramsInPassOrder())>);
+static_assert(kCompositePass == kPassCount - 1, "the composite pass is the last");
 
 // What each pass's program is called in messages, in pass order.
 inline constexpr std::array<const char*, kPassCount> kPassLabels{"scene program", "horizontal blur program",

@@ -28,14 +28,8 @@ logged() {
   fi
 }
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
 say "installing the cross toolchain (Debian packages)"
-$SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
-$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends \
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev binutils-mingw-w64-x86-64 \
-  cmake ninja-build meson pkg-config dpkg-dev xz-utils ca-certificates >/dev/null
+bash scripts/install-deps.sh windows
 
 mkdir -p "$out" "$logs"
 
@@ -154,7 +148,6 @@ say "demo built ($((SECONDS - cross_start)) s)"
 run_dir=$source_dir/build/run
 if [ ! -f "$run_dir/soundtrack.wav" ] || [ ! -f "$run_dir/$strip_name" ]; then
   say "making the data files with the native build"
-  bash scripts/install-deps.sh
   bash scripts/build.sh --target orvanth_soundtrack_file orvanth_strip_file
 fi
 

@@ -1,20 +1,62 @@
 #!/usr/bin/env bash
-# Installs what building, playing and testing need, from Debian's packages only.
+# Installs from Debian's packages what a job needs, and nothing for the jobs it is not doing:
+#
+#   bash scripts/install-deps.sh JOB...
+#
+#   play     build the demo and play it (with a virtual display and a screenshot tool where there is no display)
+#   test     build everything and run the whole suite under a virtual display (its farm tests start a private
+#            Slurm cluster, its capture tests run ffmpeg)
+#   package  make the demo's Debian package (after `play`)
+#   fuzz     the suites under the sanitizers and the libFuzzer targets (clang and its runtime), after `test`
+#   farm     capture shards on a worker and the assembly (the tools, GNU parallel, ffmpeg); Slurm itself comes
+#            from the cluster
+#   windows  cross-build the Windows package and smoke-test it under Wine
 set -euo pipefail
+
+usage="usage: install-deps.sh play|test|package|fuzz|farm|windows ..."
+[ $# -gt 0 ] || { echo "$usage" >&2; exit 2; }
+
+# Building the demo: the compiler, the libraries it links, Mesa's GL, and what makes its two data files.
+build=(
+  cmake g++ make pkg-config
+  libsdl2-dev libepoxy-dev libfreeimage-dev libx11-dev libgl1-mesa-dri
+  libfreetype-dev fonts-dejavu-core
+)
+# The tools beside it: an offscreen GL context through EGL, ffmpeg for videos, gnuplot for the tracks' plot.
+tools=(libegl1 libegl-dev ffmpeg gnuplot-nox)
+virtual_display=(xvfb xauth)
+
+packages=()
+for job in "$@"; do
+  case $job in
+    play)
+      packages+=("${build[@]}")
+      if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        packages+=("${virtual_display[@]}" imagemagick)
+      fi
+      ;;
+    test)
+      packages+=("${build[@]}" "${tools[@]}" "${virtual_display[@]}"
+        libgtest-dev libgmock-dev libbenchmark-dev xdotool imagemagick dpkg-dev glslang-tools
+        slurm-wlm munge parallel)
+      ;;
+    package) packages+=(dpkg-dev binutils) ;;
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    farm) packages+=("${build[@]}" "${tools[@]}" parallel) ;;
+    windows)
+      # The cross toolchain and what builds the libraries from Debian's sources; the native build for the data
+      # files and the capture tool; Wine with a virtual display and a sound server for the smoke test.
+      packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev binutils-mingw-w64-x86-64
+        ninja-build meson dpkg-dev xz-utils ca-certificates
+        "${build[@]}" libegl1 libegl-dev
+        wine64 "${virtual_display[@]}" xdotool x11-utils imagemagick pulseaudio python3)
+      ;;
+    *) echo "install-deps.sh: no job named '$job'; $usage" >&2; exit 2 ;;
+  esac
+done
+
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-PACKAGES=(
-  cmake g++ make pkg-config
-  libsdl2-dev libepoxy-dev libfreeimage-dev
-  libgl1-mesa-dri libegl1 libegl-dev mesa-utils
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick libx11-dev
-  ffmpeg gnuplot-nox
-  slurm-wlm munge parallel
-  libfreetype-dev fonts-dejavu-core
-  clang libclang-rt-14-dev
-  glslang-tools
-)
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
-$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${PACKAGES[@]}" >/dev/null
+$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${packages[@]}" >/dev/null

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The checked run, after scripts/test.sh has installed the dependencies:
+# The checked run:
 #  1. the unit and GL suites built with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), run under a
 #     virtual display; any report in our code fails them (Mesa's and SDL's own leaks are suppressed, see
 #     tests/sanitizers/lsan.supp);
@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-20}
+bash scripts/install-deps.sh test fuzz
 
 # ASan and UBSan errors abort the test that meets them. Leaks do not end a test: Mesa's driver leaves a few
 # objects unfreed at exit whose frames cannot be named in a suppression (its JIT-loaded code has no symbols and

@@ -21,12 +21,7 @@ strip_name="Texture_ShoutOut_Orvanth demo.png"
 say() { echo "test-windows: $*"; }
 die() { echo "test-windows: $*" >&2; exit 1; }
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
-$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends \
-  wine64 xvfb xdotool x11-utils imagemagick pulseaudio python3 cmake >/dev/null
+bash scripts/install-deps.sh windows
 
 build_start=$SECONDS
 bash scripts/build-windows.sh
@@ -34,7 +29,6 @@ say "the Windows build took $((SECONDS - build_start)) s"
 # The title's white is looked for where the native build draws it.
 capture=$source_dir/build/run/orvanth-capture
 if [ ! -x "$capture" ]; then
-  bash scripts/install-deps.sh
   bash scripts/build.sh --target orvanth-capture
 fi
 

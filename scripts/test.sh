@@ -4,7 +4,7 @@
 # test connecting during the reset would find no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 bash scripts/build.sh
 export SDL_AUDIODRIVER=dummy
 xvfb-run -a -s "-screen 0 1280x720x24 -noreset" ctest --test-dir build --output-on-failure -j 2 "$@"

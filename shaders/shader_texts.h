@@ -11,9 +11,10 @@ extern const char* const kHorizontalBlurProgram;
 extern const char* const kVerticalBlurProgram;
 extern const char* const kCompositeProgram;
 
-// The four fragment programs in pass order: scene, horizontal blur, vertical blur, composite.
-inline std::array<const char*, 4> fragmentProgramsInPassOrder() {
-    return {kSceneProgram, kHorizontalBlurProgram, kVerticalBlurProgram, kCompositeProgram};
+// The fragment programs in pass order: scene, horizontal blur, vertical blur, composite. The render passes are
+// counted from this list.
+inline auto fragmentProgramsInPassOrder() {
+    return std::to_array({kSceneProgram, kHorizontalBlurProgram, kVerticalBlurProgram, kCompositeProgram});
 }
 
 // The .glsl files of this folder each text above is joined from, in order, by name: this table is where the texts
@@ -24,10 +25,14 @@ extern const std::span<const char* const> kHorizontalBlurProgramFiles;
 extern const std::span<const char* const> kVerticalBlurProgramFiles;
 extern const std::span<const char* const> kCompositeProgramFiles;
 
-// The files of the four fragment programs, in pass order.
-inline std::array<std::span<const char* const>, 4> fragmentProgramFilesInPassOrder() {
-    return {kSceneProgramFiles, kHorizontalBlurProgramFiles, kVerticalBlurProgramFiles, kCompositeProgramFiles};
+// The files of the fragment programs, in pass order.
+inline auto fragmentProgramFilesInPassOrder() {
+    return std::to_array({kSceneProgramFiles, kHorizontalBlurProgramFiles, kVerticalBlurProgramFiles,
+                          kCompositeProgramFiles});
 }
+static_assert(std::tuple_size_v<decltype(fragmentProgramFilesInPassOrder())> ==
+                  std::tuple_size_v<decltype(fragmentProgramsInPassOrder())>,
+              "every fragment program has its list of files");
 
 // Pieces of the scene program, for the shader probes that compile the toolkit and the map with a probe main.
 extern const char* const kSceneInterface;

@@ -512,7 +512,7 @@ INSTANTIATE_TEST_SUITE_P(
         NoGlCase{"no display", {}, {{"DISPLAY", std::nullopt}}, "orvanth-view: no display: "},
         NoGlCase{"a display without GL", {"-extension", "GLX"}, {}, "orvanth-view: no window: "},
         NoGlCase{"GL older than 4.2", {}, {{"MESA_GL_VERSION_OVERRIDE", "4.1COMPAT"}},
-                 "orvanth-view: no suitable GL: GL 4.2 or later with the legacy vertex path is needed; found GL 4.1"}));
+                 "orvanth-view: no suitable GL: GL 4.2 or later with the legacy vertex path is needed, found GL 4.1"}));
 
 }  // namespace
 }  // namespace orvanth::test

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "render/gl_requirement.h"
+
 namespace orvanth::tools {
 
 OffscreenContext::~OffscreenContext() {
@@ -20,13 +22,6 @@ OffscreenContext::~OffscreenContext() {
 }
 
 namespace {
-
-bool hasLegacyVertexPath() {
-    if (epoxy_gl_version() < 32) return true;
-    GLint mask = 0;
-    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
-    return (mask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) != 0;
-}
 
 // A hidden window on the display SDL finds; its context is made current by SDL.
 bool createWithWindow(OffscreenContext& result, std::string& error) {
@@ -91,13 +86,6 @@ bool createSurfaceless(OffscreenContext& result, std::string& error) {
 
 }  // namespace
 
-std::string missingGlRequirement() {
-    const int version = epoxy_gl_version();
-    if (version >= 42 && hasLegacyVertexPath()) return "";
-    return "GL 4.2 or later with the legacy vertex path is needed; found GL " + std::to_string(version / 10) + "." +
-           std::to_string(version % 10) + (hasLegacyVertexPath() ? "" : " (core profile)");
-}
-
 std::unique_ptr<OffscreenContext> createOffscreenContext(std::string& error) {
     auto result = std::make_unique<OffscreenContext>();
     // Without a display to connect to, SDL's attempts only add noise: go straight to the surfaceless context.
@@ -112,7 +100,7 @@ std::unique_ptr<OffscreenContext> createOffscreenContext(std::string& error) {
         }
     }
     result->glVersion = epoxy_gl_version();
-    error = missingGlRequirement();
+    error = missingGLRequirement();
     return error.empty() ? std::move(result) : nullptr;
 }
 

@@ -22,10 +22,6 @@ struct OffscreenContext {
     ~OffscreenContext();
 };
 
-// What the current GL context lacks for the demo's frames (GL 4.2 or later with the legacy vertex path), in one
-// line with the version found; "" when it has everything. Shared by the tools that make their own context.
-std::string missingGlRequirement();
-
 // Needs GL 4.2 or later with the legacy vertex path. On failure returns null and sets `error` to one line that
 // says what is missing (and the GL version found, where there was one).
 std::unique_ptr<OffscreenContext> createOffscreenContext(std::string& error);

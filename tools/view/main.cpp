@@ -15,13 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "render/gl_requirement.h"
 #include "render/strip_loader.h"
 #include "render/texture.h"
 #include "shaders/shader_texts.h"
 #include "tools/capture/capture_renderer.h"
 #include "tools/capture/png_image.h"
 #include "tools/common/data_file.h"
-#include "tools/common/offscreen_context.h"
 #include "tools/view/live_shaders.h"
 #include "tools/view/shader_sources.h"
 #include "tools/view/soundtrack_player.h"
@@ -390,9 +390,7 @@ int main(int argc, char** argv) {
     if (window.context == nullptr) {
         return fail(kExitNoGl, std::string("no GL context: ") + SDL_GetError());
     }
-    if (const std::string missing = tools::missingGlRequirement(); !missing.empty()) {
-        return fail(kExitNoGl, "no suitable GL: " + missing);
-    }
+    if (const std::string missing = missingGLRequirement(); !missing.empty()) return fail(kExitNoGl, missing);
     Viewer viewer(options, window);
     return viewer.run();
 }
