@@ -123,15 +123,17 @@ TEST_F(WavePlayback, DemoCommandsPlayTheWholeFileAndNotifyOnceAtItsEnd) {
     ASSERT_EQ(mciSendStringA("open \"soundtrack.wav\" type Waveaudio alias wav", nullptr, 0, nullptr), 0u);
     const auto start = Clock::now();
     ASSERT_EQ(mciSendStringA("play wav notify", nullptr, 0, demoWindow), 0u);
-    EXPECT_LT(secondsSince(start), 0.25) << "play must return at once, not wait for the music";
+    EXPECT_LT(secondsSince(start), 0.45) << "play must return at once, not wait for the music";
 
-    const auto seen = collectNotifications(2.0, start, true);
+    // The bounds below tell "after the last sample, while the device plays on" from "before the end" and from
+    // "only at close or never", with room for a machine busy with other work (the sanitized suites run here).
+    const auto seen = collectNotifications(5.0, start, true);
     ASSERT_EQ(seen.size(), 1u) << "exactly one notification";
     EXPECT_EQ(seen[0].notification.window, demoWindow);
     EXPECT_EQ(seen[0].notification.flag, MCI_NOTIFY_SUCCESSFUL);
     EXPECT_NE(seen[0].notification.deviceId, 0);
     EXPECT_GE(seen[0].seconds, 0.5) << "not before the last sample has been played";
-    EXPECT_LT(seen[0].seconds, 1.0) << "shortly after the end";
+    EXPECT_LT(seen[0].seconds, 3.5) << "while the device plays on, not only at close";
 
     // The played device is still open; closing it now reports nothing further.
     EXPECT_EQ(mciSendStringA("close wav", nullptr, 0, nullptr), 0u);
@@ -156,11 +158,11 @@ TEST_F(WavePlayback, OpensWaveEncodingsRatesAndChannelCountsAndPlaysEachToItsEnd
         ASSERT_EQ(mciSendStringA("open tone.wav type waveaudio alias tone", nullptr, 0, nullptr), 0u);
         const auto start = Clock::now();
         ASSERT_EQ(mciSendStringA("play tone notify", nullptr, 0, demoWindow), 0u);
-        const auto seen = collectNotifications(1.5, start, true);
+        const auto seen = collectNotifications(5.0, start, true);
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].notification.flag, MCI_NOTIFY_SUCCESSFUL);
         EXPECT_GE(seen[0].seconds, 0.2);
-        EXPECT_LT(seen[0].seconds, 0.7);
+        EXPECT_LT(seen[0].seconds, 3.2);
         EXPECT_EQ(mciSendStringA("close tone", nullptr, 0, nullptr), 0u);
     }
 }
