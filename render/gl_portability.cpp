@@ -1,7 +1,8 @@
 #include "render/gl_portability.h"
 
+#include "render/shader_dialect.h"
+
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -152,22 +153,7 @@ void readBoundTexture(GLint width, GLint height, GLenum elementType, void* pixel
     glDeleteFramebuffers(1, &framebuffer);
 }
 
-std::string shaderTextForThisGL(GLenum stage, const char* text) {
-    std::string converted(text);
-    const std::size_t lineEnd = converted.find('\n');
-    std::string header = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
-    if (stage == GL_VERTEX_SHADER) {
-        header += "layout(location = 0) in vec4 vertexPosition;\n";
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{"gl_Vertex", "vertexPosition"},
-                                       std::pair<std::string, std::string>{"varying ", "out "}}) {
-            for (std::size_t at = converted.find(from); at != std::string::npos;
-                 at = converted.find(from, at + to.size()))
-                converted.replace(at, from.size(), to);
-        }
-    }
-    if (converted.rfind("#version", 0) != 0 || lineEnd == std::string::npos) return header + converted;
-    return header + converted.substr(lineEnd + 1);
-}
+std::string shaderTextForThisGL(GLenum stage, const char* text) { return glslEsText(stage, text); }
 
 #endif
 

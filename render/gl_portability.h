@@ -24,8 +24,7 @@ void boundTextureSize(GLint& width, GLint& height);
 // Reads level 0 of the bound 2D texture of this size as RGBA (GL_UNSIGNED_BYTE or GL_FLOAT elements).
 void readBoundTexture(GLint width, GLint height, GLenum elementType, void* pixels);
 
-// The shader text made ready for this GL: unchanged for the desktop GL; for WebGL2 the version line becomes
-// GLSL ES 3.00's with high precision, and the vertex stage's legacy vertex input an attribute at location 0.
+// The shader text made ready for this GL: unchanged for the desktop GL, glslEsText's for WebGL2.
 std::string shaderTextForThisGL(GLenum stage, const char* text);
 
 }  // namespace orvanth

@@ -38,7 +38,7 @@ source "$source_dir/scripts/debian-sources.sh"
 # --- The web dependencies, built once into build-web/deps -------------------------------------------------------
 web_cmake=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_PREFIX_PATH="$deps"
            -DCMAKE_FIND_ROOT_PATH="$deps" -DZLIB_ROOT="$deps")
-recipe_settings=("${web_cmake[@]}" "$(emcc --version | head -n 1)")
+recipe_settings=("${web_cmake[@]}" "$(emcc --version | sed -n 1p)")
 
 build_zlib() {
   fetch_source zlib

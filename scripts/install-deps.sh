@@ -13,6 +13,7 @@ PACKAGES=(
   slurm-wlm munge parallel
   libfreetype-dev fonts-dejavu-core
   clang libclang-rt-14-dev
+  glslang-tools
 )
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq

@@ -5,7 +5,7 @@
 //
 // What the page hands the program (Module.orvanth): the link's moment (startMs, paused), the decoded soundtrack
 // under the name the demo opens (sounds) and the audio context that plays it; the program reports each frame
-// (onFrame) and keeps its playing sounds in `playing`. window.orvanthPage shows the page's state to people
+// (onFrame) and keeps its playing sounds in `playing`; its exit status is what main returns. window.orvanthPage shows the page's state to people
 // testing it.
 (function () {
   const SHOW_SECONDS = 290;                   // the length of the demo's script
@@ -148,8 +148,11 @@
     }
     element('overlay').hidden = true;
     page.state = 'running';
-    element('canvas').focus();
-    Module.callMain([]);
+    // main's promise settles when the program ends, after all the frames it waited for.
+    const status = await Module.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true });
+    page.exitStatus = status;
+    const ended = status === 0 || status === QUIT_VALUE;
+    say(endingSentence(status), ended ? 'ended' : 'failed', ended);
   }
 
   function makeModule(link, audio, runtimeReady) {
@@ -158,7 +161,6 @@
       print: line => console.log(line),
       printErr: line => { console.error(line); page.errors.push(line.replace(/^orvanth: /, '')); },
       onRuntimeInitialized: runtimeReady,
-      onExit: status => { page.exitStatus = status; say(endingSentence(status), 'ended', status === 0 || status === QUIT_VALUE); },
       onAbort: what => fail(`The demo stopped with an error in this browser (${what}).`),
       orvanth: {
         startMs: link.startMs, paused: link.paused, audio, sounds: {}, playing: [],
