@@ -26,7 +26,7 @@ std::string probeReadingEveryUniform() {
     return std::string(shaders::kSceneInterface) + R"(
 void main()
 {
-    vec4 sum = vec4(ro, iGlobalTime) + ta + orvanth_pos_scale + vec4(orvanth_rot_all, orvanth_tongue)
+    vec4 sum = vec4(ro, timerCHOP) + ta + orvanth_pos_scale + vec4(orvanth_rot_all, orvanth_tongue)
              + orvanth_rot_1_2 + vec4(orvanth_size_1_2_3, orvanth_transform) + vec4(orvanth_reps_1_2, intro_shoutOut)
              + vec4(orvanth_rgb, orvanth_mod_1) + prim_2_pos_scale + prim_2_rot + prim_2_mix
              + vec4(fade_color, shoutOut_fade, uTDOutputInfo);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "render/shader_dialect.h"
@@ -33,6 +34,8 @@ struct ShaderCase {
     const char* const* text;
 };
 
+void PrintTo(const ShaderCase& shader, std::ostream* out) { *out << shader.name; }
+
 class ShippedShaderAsEs : public ::testing::TestWithParam<ShaderCase> {};
 
 TEST_P(ShippedShaderAsEs, IsValidGlslEs300) {
@@ -51,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShaderCase{"horizontal_blur", GL_FRAGMENT_SHADER, &shaders::kHorizontalBlurProgram},
                       ShaderCase{"vertical_blur", GL_FRAGMENT_SHADER, &shaders::kVerticalBlurProgram},
                       ShaderCase{"composite", GL_FRAGMENT_SHADER, &shaders::kCompositeProgram}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // What desktop GLSL takes and ES refuses (an integer where a float is meant) is caught, so the check above means
 // something; and the vertex stage no longer reads the legacy input.
