@@ -7,7 +7,7 @@
 // are used on the thread that made them, so a message for a window goes into the calling thread's queue.
 #include <deque>
 
-#include "platform/standin_private.h"
+#include "platform/message_queue.h"
 
 namespace {
 

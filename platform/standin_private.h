@@ -19,6 +19,7 @@
 
 #include <optional>
 
+#include "platform/message_queue.h"
 #include "platform/win32_standin.h"
 
 namespace orvanth::platform {
@@ -42,13 +43,10 @@ std::optional<FullScreenPlan> planFullScreen();
 // Takes the window full screen as planned. A switched mode is put back when the process ends.
 void enterFullScreen(SDL_Window* window, const FullScreenPlan& plan);
 
-// window.cpp: the window records.
+// window.cpp: the window records (and deliverToWindow, message_queue.h).
 
 // Sets SDL's GL attributes to the one pixel format windows get here; a window's GL visual is fixed when it opens.
 void requestWindowPixelFormat();
-
-// Hands a message to the window's procedure at once; 0 when the window is not a live one.
-LRESULT deliverToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The live window that owns this SDL window id, or null.
 HWND windowFromSdlId(Uint32 id);
@@ -64,12 +62,6 @@ SDL_Window* anySdlWindow();
 
 // The SDL window behind a window handle (also after the window was destroyed).
 SDL_Window* sdlWindowOf(HWND window);
-
-// messages.cpp: the calling thread's queue.
-
-// Takes (or, without PM_REMOVE, looks at) the first posted message that passes the filter, or the quit request
-// once nothing else is waiting. Reads no events: PeekMessageA pumps first.
-bool takeMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage);
 
 // events.cpp: the one place that reads SDL's events.
 

@@ -1,6 +1,7 @@
 #include "render/frame.h"
 
 #include "animation/parameter_tracks.h"
+#include "render/gl_portability.h"
 
 namespace orvanth {
 
@@ -35,7 +36,7 @@ void renderPass(const FrameInputs& inputs, int p, const DemoClock& clock) {
     }
     // Passes 1 and 2 find the previous pass's picture on unit 0, left there by its hand-over.
 
-    glRecti(-1, -1, 1, 1);
+    drawViewportRectangle();
 
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, pass.colourTexture);

@@ -2,12 +2,14 @@
 
 #include <utility>
 
+#include "render/gl_portability.h"
+
 namespace orvanth {
 
 OffscreenTarget::OffscreenTarget(GLint w, GLint h, GLenum internalFormat) : width(w), height(h) {
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
+    specifyColourTarget(internalFormat, w, h);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glGenFramebuffers(1, &framebuffer);

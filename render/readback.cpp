@@ -1,5 +1,7 @@
 #include "render/readback.h"
 
+#include "render/gl_portability.h"
+
 namespace orvanth {
 
 namespace {
@@ -32,11 +34,10 @@ Pixels<T> readTexture(GLuint texture) {
     glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
     glBindTexture(GL_TEXTURE_2D, texture);
     Pixels<T> pixels;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &pixels.width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &pixels.height);
+    boundTextureSize(pixels.width, pixels.height);
     pixels.rgba.resize(static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    if (!pixels.rgba.empty()) glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, elementType<T>(), pixels.rgba.data());
+    if (!pixels.rgba.empty()) readBoundTexture(pixels.width, pixels.height, elementType<T>(), pixels.rgba.data());
     glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
     return pixels;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "animation/parameter_tracks.h"
+#include "render/gl_portability.h"
 
 namespace orvanth {
 
@@ -42,7 +43,9 @@ ShaderBuild compileVertexStage(const char* text) { return compileReported(GL_VER
 ShaderBuild compileStage(GLenum stage, const char* text) {
     ShaderBuild shader;
     shader.name = glCreateShader(stage);
-    glShaderSource(shader.name, 1, &text, nullptr);
+    const std::string textForThisGL = shaderTextForThisGL(stage, text);
+    const char* source = textForThisGL.c_str();
+    glShaderSource(shader.name, 1, &source, nullptr);
     glCompileShader(shader.name);
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader.name, GL_COMPILE_STATUS, &compiled);
@@ -84,7 +87,7 @@ void createPassTarget(RenderPass& pass, GLint width, GLint height) {
     // taps rely on.
     glGenTextures(1, &pass.colourTexture);
     glBindTexture(GL_TEXTURE_2D, pass.colourTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+    specifyColourTarget(GL_RGBA, width, height);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 

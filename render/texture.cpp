@@ -1,5 +1,7 @@
 #include "render/texture.h"
 
+#include "render/gl_portability.h"
+
 namespace orvanth {
 
 Texture::Texture(GLenum target) : target_(target) { glGenTextures(1, &name_); }
@@ -13,8 +15,7 @@ void Texture2D::specify(GLint width, GLint height, GLenum format, GLenum element
     width_ = width;
     height_ = height;
     // The image library keeps the bytes of 24- and 32-bit pixels in blue-green-red order.
-    const GLenum external = format == GL_RGBA ? GL_BGRA : format == GL_RGB ? GL_BGR : format;
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, external, elementType, pixels);
+    specifyImage(width, height, format, elementType, pixels);
 }
 
 void Texture2D::upload(GLint width, GLint height, GLenum format, const std::uint8_t* pixels) {

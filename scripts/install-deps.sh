@@ -11,9 +11,10 @@
 #   farm     capture shards on a worker and the assembly (the tools, GNU parallel, ffmpeg); Slurm itself comes
 #            from the cluster
 #   windows  cross-build the Windows package and smoke-test it under Wine
+#   web      build the web site with emscripten and test it in chromium (npm, for the tests' browser driver)
 set -euo pipefail
 
-usage="usage: install-deps.sh play|test|package|fuzz|farm|windows ..."
+usage="usage: install-deps.sh play|test|package|fuzz|farm|windows|web ..."
 [ $# -gt 0 ] || { echo "$usage" >&2; exit 2; }
 
 # Building the demo: the compiler, the libraries it links, Mesa's GL, and what makes its two data files.
@@ -50,6 +51,15 @@ for job in "$@"; do
         ninja-build meson dpkg-dev xz-utils ca-certificates
         "${build[@]}" libegl1 libegl-dev
         wine64 "${virtual_display[@]}" xdotool x11-utils imagemagick pulseaudio python3)
+      ;;
+    web)
+      # emscripten and what builds the libraries from Debian's sources; ffmpeg for the page's soundtrack; the
+      # native build for the data files and the capture tool the page is compared with; chromium under a
+      # virtual display, and Node.js with npm for the tests' browser driver.
+      packages+=(emscripten ffmpeg ninja-build dpkg-dev xz-utils ca-certificates
+        "${build[@]}" libegl1 libegl-dev
+        chromium "${virtual_display[@]}" nodejs)
+      command -v npm >/dev/null || packages+=(npm)
       ;;
     *) echo "install-deps.sh: no job named '$job'; $usage" >&2; exit 2 ;;
   esac

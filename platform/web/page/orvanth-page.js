@@ -1,0 +1,181 @@
+'use strict';
+// The page around the demo: reads the link, checks the browser, fetches the demo and its data files, waits for
+// the click that lets the page play sound (and asks for full screen), starts the program and says how it ended.
+// Whatever keeps the demo from running is said in one sentence on the page, never left to the console.
+//
+// What the page hands the program (Module.orvanth): the link's moment (startMs, paused), the decoded soundtrack
+// under the name the demo opens (sounds) and the audio context that plays it; the program reports each frame
+// (onFrame) and keeps its playing sounds in `playing`; its exit status is what main returns. window.orvanthPage shows the page's state to people
+// testing it.
+(function () {
+  const SHOW_SECONDS = 290;                   // the length of the demo's script
+  const STRIP = 'Texture_ShoutOut_Orvanth demo.png';
+  const SOUNDTRACK = 'soundtrack.opus';       // the soundtrack as browsers decode it
+  const SOUNDTRACK_OPENED_AS = 'soundtrack.wav';
+  const QUIT_VALUE = 18;                      // the demo's status when its window goes or its music ends
+
+  const page = window.orvanthPage = {
+    state: 'loading', sentence: '', exitStatus: null, errors: [],
+    frames: 0, frameTimes: [], clickAt: null, firstFrameAt: null,
+    // Seconds into the music the page is playing now, or null when none plays.
+    audioTime() {
+      const playing = (window.Module && Module.orvanth.playing) || [];
+      const sound = playing[playing.length - 1];
+      if (!sound) return null;
+      return Module.orvanth.audio.currentTime - sound.startedAt + sound.offset;
+    },
+  };
+
+  const element = id => document.getElementById(id);
+
+  function say(sentence, state, offerAgain) {
+    page.state = state;
+    page.sentence = sentence;
+    element('overlay').hidden = true;
+    element('sentence').textContent = sentence;
+    element('again').hidden = !offerAgain;
+    element('ending').hidden = false;
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+  }
+  const fail = sentence => say(sentence, 'failed', false);
+
+  class PageProblem extends Error {}
+
+  // ?t=SECONDS starts the show at that moment (to the millisecond); &paused holds it as a silent still.
+  function readLink(search) {
+    const params = new URLSearchParams(search);
+    const badLink = new PageProblem('This link asks for a moment the demo does not have: t must be a number of ' +
+      `seconds from 0 to ${SHOW_SECONDS}, with at most three decimals (for example ?t=95.5, or ?t=95.5&paused ` +
+      'for a still).');
+    let startMs = 0;
+    if (params.has('t')) {
+      const text = params.get('t');
+      if (!/^\d{1,3}(\.\d{1,3})?$/.test(text) || Number(text) > SHOW_SECONDS) throw badLink;
+      startMs = Math.round(Number(text) * 1000);
+    }
+    if (params.has('paused') && params.get('paused') !== '') throw badLink;
+    return { startMs, paused: params.has('paused') };
+  }
+
+  async function fetchFile(name, { required }) {
+    let response;
+    try {
+      response = await fetch(name);
+    } catch (error) {
+      response = { ok: false, status: 0, statusText: 'no answer from the site' };
+    }
+    if (response.ok) return response.arrayBuffer();
+    if (!required) return null;
+    throw new PageProblem(`The demo's file "${name}" could not be fetched from this site ` +
+      `(${response.status ? response.status + ' ' : ''}${response.statusText || 'refused'}), so the demo cannot start.`);
+  }
+
+  function loadScript(name) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = name;
+      script.onload = resolve;
+      script.onerror = () => reject(new PageProblem(`The demo's file "${name}" could not be fetched from this ` +
+        'site, so the demo cannot start.'));
+      document.body.appendChild(script);
+    });
+  }
+
+  function clicked() {
+    return new Promise(resolve => {
+      const overlay = element('overlay');
+      overlay.hidden = false;
+      page.state = 'waiting for a click';
+      overlay.addEventListener('click', () => { page.clickAt = performance.now(); resolve(); }, { once: true });
+    });
+  }
+
+  // Full screen is asked for; the show starts once the browser has answered (or has not, after a moment).
+  function askForFullScreen() {
+    const asked = document.documentElement.requestFullscreen
+      ? document.documentElement.requestFullscreen({ navigationUI: 'hide' }).catch(() => {})
+      : Promise.resolve();
+    return Promise.race([asked, new Promise(resolve => setTimeout(resolve, 1500))]);
+  }
+
+  function endingSentence(status) {
+    if (status === 0) return 'Escape ended the show.';
+    if (status === QUIT_VALUE) {
+      const playing = Module.orvanth.playing || [];
+      return playing.some(sound => sound.ended) ? 'The music has ended, and with it the show.'
+        : 'The show ended: its window was closed.';
+    }
+    const reason = page.errors.join(' ');
+    if (reason.includes('no suitable GL')) {
+      return 'This browser\'s WebGL2 is below what the demo needs (its textures cannot be as wide as the ' +
+        'greetings), so the demo cannot be shown.';
+    }
+    if (reason.includes('no GL context')) return noWebGL2;
+    return `The demo stopped (status ${status})${reason ? ': ' + reason : '.'}`;
+  }
+  const noWebGL2 = 'This page needs WebGL2, which this browser does not offer or has turned off, so the demo ' +
+    'cannot be shown.';
+
+  async function start() {
+    const link = readLink(window.location.search);
+    if (!document.createElement('canvas').getContext('webgl2')) throw new PageProblem(noWebGL2);
+
+    const audio = link.paused ? null : new AudioContext();
+    const runtimeReady = new Promise(resolve => { window.Module = makeModule(link, audio, resolve); });
+    const [wasm, strip, soundtrack] = await Promise.all([
+      fetchFile('orvanth.wasm', { required: true }),
+      fetchFile(STRIP, { required: false }),
+      link.paused ? null : fetchFile(SOUNDTRACK, { required: true }),
+    ]);
+    Module.wasmBinary = wasm;
+    if (soundtrack) {
+      try {
+        Module.orvanth.sounds[SOUNDTRACK_OPENED_AS] = await audio.decodeAudioData(soundtrack);
+      } catch (error) {
+        throw new PageProblem(`This browser cannot decode the demo's soundtrack ("${SOUNDTRACK}"), so the demo ` +
+          'cannot start.');
+      }
+    }
+    await loadScript('orvanth.js');
+    await runtimeReady;
+    // Without the strip the demo runs on with an empty greetings texture, as it does anywhere else.
+    if (strip) Module.FS.writeFile(STRIP, new Uint8Array(strip));
+
+    if (!link.paused) {
+      await clicked();
+      await audio.resume();
+      await askForFullScreen();
+    }
+    element('overlay').hidden = true;
+    page.state = 'running';
+    // main's promise settles when the program ends, after all the frames it waited for.
+    const status = await Module.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true });
+    page.exitStatus = status;
+    const ended = status === 0 || status === QUIT_VALUE;
+    say(endingSentence(status), ended ? 'ended' : 'failed', ended);
+  }
+
+  function makeModule(link, audio, runtimeReady) {
+    return {
+      canvas: element('canvas'),
+      print: line => console.log(line),
+      printErr: line => { console.error(line); page.errors.push(line.replace(/^orvanth: /, '')); },
+      onRuntimeInitialized: runtimeReady,
+      onAbort: what => fail(`The demo stopped with an error in this browser (${what}).`),
+      orvanth: {
+        startMs: link.startMs, paused: link.paused, audio, sounds: {}, playing: [],
+        onFrame() {
+          const now = performance.now();
+          if (page.frames === 0) page.firstFrameAt = now;
+          page.frames += 1;
+          page.frameTimes.push(now);
+          if (page.frameTimes.length > 240) page.frameTimes.shift();
+        },
+      },
+    };
+  }
+
+  element('again').addEventListener('click', () => window.location.reload());
+  start().catch(error => fail(error instanceof PageProblem ? error.message
+    : `The demo could not start in this browser (${error && error.message ? error.message : error}).`));
+})();

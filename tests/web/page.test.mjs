@@ -1,0 +1,252 @@
+// The demo's page in a real browser: Debian's chromium, headless, drawing WebGL2 with Mesa's llvmpipe through the X
+// display it runs under (scripts/test-web.sh starts one). Run with `node --test` from this folder.
+//
+// Environment: ORVANTH_SITE (the built site), ORVANTH_CAPTURE (the native orvanth-capture, run in its run folder),
+// ORVANTH_SHORT_SOUNDTRACK (a soundtrack of a few seconds, Opus like the site's), ORVANTH_WORK (a scratch folder).
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { PNG } from 'pngjs';
+import puppeteer from 'puppeteer-core';
+
+const site = process.env.ORVANTH_SITE;
+const capture = process.env.ORVANTH_CAPTURE;
+const shortSoundtrack = process.env.ORVANTH_SHORT_SOUNDTRACK;
+const work = process.env.ORVANTH_WORK;
+const STRIP = 'Texture_ShoutOut_Orvanth demo.png';
+const SOUNDTRACK = 'soundtrack.opus';
+const WIDTH = 320;
+const HEIGHT = 180;
+
+// The site, and variants of it under their own prefixes: /no-strip/ lacks the strip, /no-soundtrack/ and
+// /no-wasm/ lack a file the demo cannot start without, /short-soundtrack/ serves a soundtrack of a few seconds.
+const variants = {
+  '': {},
+  'no-strip': { [STRIP]: null },
+  'no-soundtrack': { [SOUNDTRACK]: null },
+  'no-wasm': { 'orvanth.wasm': null },
+  'short-soundtrack': { [SOUNDTRACK]: shortSoundtrack },
+};
+
+function serveSite() {
+  const server = http.createServer((request, response) => {
+    const parts = decodeURIComponent(new URL(request.url, 'http://page').pathname).split('/').slice(1);
+    const variant = parts.length > 1 && parts[0] in variants ? parts.shift() : '';
+    const name = parts.join('/') || 'index.html';
+    const replaced = variants[variant][name];
+    const file = replaced === undefined ? path.join(site, path.basename(name)) : replaced;
+    if (file === null || !fs.existsSync(file)) {
+      response.writeHead(404).end('not here');
+      return;
+    }
+    const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+    response.writeHead(200, { 'content-type': types[path.extname(name)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+const chromiumFlags = [
+  '--use-gl=angle', '--use-angle=gl', '--ignore-gpu-blocklist',  // WebGL2 on llvmpipe through the X display
+  '--disable-background-networking', '--disable-component-update', '--disable-default-apps', '--disable-sync',
+  '--no-first-run', '--no-default-browser-check', '--disable-features=Translate,MediaRouter',
+  ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
+];
+
+function launch(extraFlags = []) {
+  return puppeteer.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,  // the new headless mode, which draws WebGL2 through the GL given below
+    args: [...chromiumFlags, ...extraFlags],
+    defaultViewport: { width: WIDTH, height: HEIGHT },
+    protocolTimeout: 600_000,
+  });
+}
+
+let server;
+let browser;
+let base;
+
+before(async () => {
+  for (const [name, value] of Object.entries({ site, capture, shortSoundtrack, work }))
+    assert.ok(value, `the environment does not name ${name} (scripts/test-web.sh sets it)`);
+  server = await serveSite();
+  base = `http://127.0.0.1:${server.address().port}`;
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+async function openPage(address, { prepare } = {}) {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(300_000);
+  const problems = [];
+  page.on('pageerror', error => problems.push(String(error)));
+  if (prepare) await page.evaluateOnNewDocument(prepare);
+  await page.goto(`${base}${address}`);
+  return { page, problems };
+}
+
+const pageState = page => page.evaluate(() => ({ ...window.orvanthPage }));
+
+async function waitForState(page, states) {
+  await page.waitForFunction(wanted => wanted.includes(window.orvanthPage.state), { polling: 100 }, states);
+  return pageState(page);
+}
+
+// The page's canvas as pixels, once the still has been drawn twice (the second time at the same moment).
+async function stillOf(page) {
+  await page.waitForFunction(() => window.orvanthPage.frames >= 2, { polling: 100 });
+  const shot = await page.screenshot({ clip: { x: 0, y: 0, width: WIDTH, height: HEIGHT }, type: 'png' });
+  return PNG.sync.read(Buffer.from(shot));
+}
+
+function nativeStill(seconds) {
+  const out = path.join(work, `native-${seconds}.png`);
+  if (!fs.existsSync(out)) {
+    execFileSync(capture, ['--at', String(seconds), '--size', `${WIDTH}x${HEIGHT}`, '--out', out, '--quiet'],
+                 { cwd: path.dirname(capture) });
+  }
+  return PNG.sync.read(fs.readFileSync(out));
+}
+
+// How many of the pixels have every colour channel within `tolerance` of the other picture's, and the largest
+// difference seen.
+function closeness(a, b, tolerance) {
+  assert.equal(a.width, b.width);
+  assert.equal(a.height, b.height);
+  let close = 0;
+  let largest = 0;
+  for (let i = 0; i < a.width * a.height; ++i) {
+    let worst = 0;
+    for (let c = 0; c < 3; ++c) worst = Math.max(worst, Math.abs(a.data[i * 4 + c] - b.data[i * 4 + c]));
+    if (worst <= tolerance) close += 1;
+    largest = Math.max(largest, worst);
+  }
+  return { share: close / (a.width * a.height), largest };
+}
+
+// The share of pixels whose channels are all above 200 of 255.
+function whiteShare(picture) {
+  let white = 0;
+  for (let i = 0; i < picture.width * picture.height; ++i) {
+    if (picture.data[i * 4] > 200 && picture.data[i * 4 + 1] > 200 && picture.data[i * 4 + 2] > 200) white += 1;
+  }
+  return white / (picture.width * picture.height);
+}
+
+describe('a still at a moment matches the native capture of that moment', () => {
+  const moments = [
+    { seconds: 9, what: 'the title in the intro' },
+    { seconds: 150, what: 'inside the sculpture' },
+    { seconds: 240, what: 'the greetings' },
+  ];
+  for (const { seconds, what } of moments) {
+    test(`${seconds} s: ${what}`, async () => {
+      const { page, problems } = await openPage(`/?t=${seconds}&paused`);
+      const picture = await stillOf(page);
+      const state = await pageState(page);
+      await page.close();
+      fs.writeFileSync(path.join(work, `page-${seconds}.png`), PNG.sync.write(picture));
+      const { share, largest } = closeness(picture, nativeStill(seconds), 8);
+      console.log(`# ${seconds} s: ${(share * 100).toFixed(3)} % of pixels within 8/255, largest difference ${largest}`);
+      assert.equal(state.state, 'running');
+      assert.deepEqual(problems, []);
+      assert.ok(share >= 0.99, `only ${(share * 100).toFixed(2)} % of pixels within 8/255 of the native still`);
+    });
+  }
+});
+
+describe('the show with its music', () => {
+  test('the overlay names the demo, its click starts the music, and Escape ends the show', async () => {
+    const { page } = await openPage('/');
+    await waitForState(page, ['waiting for a click']);
+    const overlay = await page.$eval('#overlay', element => element.innerText);
+    assert.match(overlay, /Orvanth I/);
+    assert.match(overlay, /[Cc]lick/);
+    await page.click('#overlay');
+    await page.waitForFunction(() => window.orvanthPage.frames >= 1, { polling: 100 });
+    const heard = await page.evaluate(() => window.orvanthPage.audioTime());
+    await new Promise(resolve => setTimeout(resolve, 1500));
+    const later = await page.evaluate(() => window.orvanthPage.audioTime());
+    assert.ok(heard !== null && later - heard > 1, `the music's clock went from ${heard} to ${later}`);
+    await page.keyboard.press('Escape');
+    const ended = await waitForState(page, ['ended', 'failed']);
+    await page.close();
+    assert.equal(ended.exitStatus, 0);
+    assert.equal(ended.sentence, 'Escape ended the show.');
+  });
+
+  test('a short soundtrack ends the show when it ends', async () => {
+    const { page } = await openPage('/short-soundtrack/');
+    await waitForState(page, ['waiting for a click']);
+    await page.click('#overlay');
+    const ended = await waitForState(page, ['ended', 'failed']);
+    const again = await page.$eval('#again', element => !element.hidden);
+    await page.close();
+    assert.equal(ended.exitStatus, 18);
+    assert.equal(ended.sentence, 'The music has ended, and with it the show.');
+    assert.ok(again, 'the page offers to play it again');
+  });
+});
+
+test('without the strip the intro is all white and the show goes on', async () => {
+  const { page, problems } = await openPage('/no-strip/?t=9&paused');
+  const picture = await stillOf(page);
+  const framesThen = (await pageState(page)).frames;
+  await page.waitForFunction(then => window.orvanthPage.frames > then + 1, { polling: 100 }, framesThen);
+  const state = await pageState(page);
+  await page.close();
+  assert.ok(whiteShare(picture) > 0.95, `white on ${whiteShare(picture)} of the picture`);
+  assert.equal(state.state, 'running');
+  assert.deepEqual(problems, []);
+});
+
+describe('what keeps the demo from running is said in one sentence', () => {
+  const cases = [
+    { why: 'the soundtrack cannot be fetched', address: '/no-soundtrack/',
+      sentence: /^The demo's file "soundtrack\.opus" could not be fetched from this site \(404 .*\), so the demo cannot start\.$/ },
+    { why: 'the program cannot be fetched', address: '/no-wasm/',
+      sentence: /^The demo's file "orvanth\.wasm" could not be fetched from this site \(404 .*\), so the demo cannot start\.$/ },
+    ...['?t=soon', '?t=-1', '?t=291', '?t=9.1234', '?t=', '?t=9&paused=1'].map(query => ({
+      why: `the link ${query}`, address: `/${query}`, sentence: /^This link asks for a moment the demo does not have/ })),
+    { why: 'the WebGL2 is too small for the greetings strip', address: '/?t=9&paused',
+      sentence: /^This browser's WebGL2 is below what the demo needs/,
+      prepare: () => {
+        const real = WebGL2RenderingContext.prototype.getParameter;
+        WebGL2RenderingContext.prototype.getParameter = function (name) {
+          return name === this.MAX_TEXTURE_SIZE ? 2048 : real.call(this, name);
+        };
+      } },
+  ];
+  for (const { why, address, sentence, prepare } of cases) {
+    test(why, async () => {
+      const { page, problems } = await openPage(address, { prepare });
+      const state = await waitForState(page, ['failed', 'ended']);
+      const shown = await page.$eval('#sentence', element => element.innerText);
+      await page.close();
+      assert.match(state.sentence, sentence);
+      assert.equal(shown, state.sentence);
+      assert.deepEqual(problems, []);
+    });
+  }
+
+  test('a browser without WebGL2', async () => {
+    const plain = await launch(['--disable-webgl']);
+    try {
+      const page = await plain.newPage();
+      await page.goto(`${base}/`);
+      await page.waitForFunction(() => window.orvanthPage.state === 'failed', { polling: 100 });
+      const shown = await page.$eval('#sentence', element => element.innerText);
+      assert.match(shown, /^This page needs WebGL2, which this browser does not offer or has turned off/);
+    } finally {
+      await plain.close();
+    }
+  });
+});
