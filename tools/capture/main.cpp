@@ -87,9 +87,6 @@ int main(int argc, char** argv) {
     if (options.stripNamed && !stripFileProblem.empty()) {
         return fail(kExitBadInput, "cannot read the strip " + options.strip + ": " + stripFileProblem);
     }
-    if (options.mode != Mode::Bench) {
-        if (const std::string error = checkOutput(options); !error.empty()) return fail(kExitBadInput, error);
-    }
     // A soundtrack is judged as the demo judges it: one asked for by name must be one the demo would play; without
     // a playable default one, a video has no sound.
     bool withSoundtrack = video;
@@ -104,6 +101,10 @@ int main(int argc, char** argv) {
             }
             withSoundtrack = false;
         }
+    }
+    // The output is checked last of these: a sequence's folder is made here.
+    if (options.mode != Mode::Bench) {
+        if (const std::string error = checkOutput(options); !error.empty()) return fail(kExitBadInput, error);
     }
     // A frame folder says what its frames are; frames of another rate, grid, size, picture, program or strip
     // would make a wrong video, so such a folder is refused. The manifest is written before the first frame.
