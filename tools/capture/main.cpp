@@ -88,17 +88,16 @@ int main(int argc, char** argv) {
         return fail(kExitBadInput, "cannot read the strip " + options.strip + ": " + stripFileProblem);
     }
     // A soundtrack is judged as the demo judges it: one asked for by name must be one the demo would play; without
-    // a playable default one, a video has no sound.
+    // a playable default one, a video has no sound (said once the output has passed its check).
     bool withSoundtrack = video;
+    std::string noSound;
     if (options.soundtrackNamed || withSoundtrack) {
         if (const std::string problem = soundtrackProblem(options.soundtrack); !problem.empty()) {
             if (options.soundtrackNamed) return fail(kExitBadInput, problem);
-            if (!orvanth::tools::dataFileProblem(options.soundtrack).empty()) {
-                warn("no readable " + options.soundtrack +
-                     " in the working folder: the video has no sound (--soundtrack FILE)");
-            } else {
-                warn(problem + ": the video has no sound (--soundtrack FILE)");
-            }
+            noSound = orvanth::tools::dataFileProblem(options.soundtrack).empty()
+                          ? problem + ": the video has no sound (--soundtrack FILE)"
+                          : "no readable " + options.soundtrack +
+                                " in the working folder: the video has no sound (--soundtrack FILE)";
             withSoundtrack = false;
         }
     }
@@ -106,6 +105,7 @@ int main(int argc, char** argv) {
     if (options.mode != Mode::Bench) {
         if (const std::string error = checkOutput(options); !error.empty()) return fail(kExitBadInput, error);
     }
+    if (!noSound.empty()) warn(noSound);
     // A frame folder says what its frames are; frames of another rate, grid, size, picture, program or strip
     // would make a wrong video, so such a folder is refused. The manifest is written before the first frame.
     if (options.mode == Mode::Sequence) {
