@@ -74,7 +74,7 @@ say "demo built ($((SECONDS - demo_start)) s)"
 run_dir=$source_dir/build/run
 if [ ! -f "$run_dir/soundtrack.wav" ] || [ ! -f "$run_dir/$strip_name" ]; then
   say "making the data files with the native build"
-  bash scripts/build.sh --target orvanth_soundtrack_file orvanth_strip_file
+  bash scripts/build.sh --no-tests --target orvanth_soundtrack_file orvanth_strip_file
 fi
 
 # --- The site -------------------------------------------------------------------------------------------------

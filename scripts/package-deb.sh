@@ -24,7 +24,7 @@ done
 
 if [ -z "$run_dir" ]; then
   bash scripts/install-deps.sh play package
-  ORVANTH_BUILD_TESTS=OFF ORVANTH_BUILD_BENCH=OFF bash scripts/build.sh --target orvanth
+  bash scripts/build.sh --no-tests --target orvanth
   run_dir=$source_dir/build/run
 fi
 strip_name="Texture_ShoutOut_Orvanth demo.png"

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh play
-ORVANTH_BUILD_TESTS=OFF ORVANTH_BUILD_BENCH=OFF bash scripts/build.sh --target orvanth
+bash scripts/build.sh --no-tests --target orvanth
 cd build/run
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

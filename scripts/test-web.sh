@@ -10,7 +10,7 @@ bash scripts/install-deps.sh web
 
 bash scripts/build-web.sh
 if [ ! -x build/run/orvanth-capture ]; then
-  bash scripts/build.sh --target orvanth-capture orvanth_soundtrack_file orvanth_strip_file
+  bash scripts/build.sh --no-tests --target orvanth-capture orvanth_soundtrack_file orvanth_strip_file
 fi
 
 work=$(mktemp -d)

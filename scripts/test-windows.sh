@@ -29,7 +29,7 @@ say "the Windows build took $((SECONDS - build_start)) s"
 # The title's white is looked for where the native build draws it.
 capture=$source_dir/build/run/orvanth-capture
 if [ ! -x "$capture" ]; then
-  bash scripts/build.sh --target orvanth-capture
+  bash scripts/build.sh --no-tests --target orvanth-capture
 fi
 
 smoke_start=$SECONDS
