@@ -66,12 +66,7 @@ logged demo-setup cmake -S "$source_dir" -B "$out/demo-build" "${cross_cmake[@]}
 logged demo-build cmake --build "$out/demo-build" -j 2 --target orvanth
 say "demo built ($((SECONDS - cross_start)) s)"
 
-# The data files are made by the native build's generators.
-run_dir=$source_dir/build/run
-if [ ! -f "$run_dir/soundtrack.wav" ] || [ ! -f "$run_dir/$strip_name" ]; then
-  say "making the data files with the native build"
-  bash scripts/build.sh --no-tests --target orvanth_soundtrack_file orvanth_strip_file
-fi
+native_data_files
 
 # --- The package ----------------------------------------------------------------------------------------------
 package=$out/package

@@ -141,17 +141,30 @@ TEST(CaptureFaults, AReadOnlyFolderIsRefusedBeforeAnyFrame) {
     if (!mounted) fs::permissions(folder, fs::perms::owner_all);
 }
 
-// A stand-in for ffmpeg that writes a little of the video, takes about three frames and dies by SIGKILL.
-fs::path writeDyingFfmpeg(const fs::path& folder) {
+// A stand-in for ffmpeg in `folder`: the shell text `body`. Returns the folder.
+fs::path writeStandInFfmpeg(const fs::path& folder, const std::string& body) {
     fs::create_directories(folder);
     const fs::path script = folder / "ffmpeg";
-    std::ofstream(script) << "#!/bin/sh\n"
-                             "for last; do :; done\n"
-                             "printf 'half a video' > \"${last#file:}\"\n"
-                             "head -c 30000 > /dev/null\n"
-                             "kill -KILL $$\n";
+    std::ofstream(script) << "#!/bin/sh\n" << body;
     fs::permissions(script, fs::perms::owner_all);
     return folder;
+}
+
+// The capture's settings with `folder` first on PATH, so its stand-ins take the place of the real programs.
+tools::ChildSettings settingsFindingFirst(const fs::path& folder) {
+    tools::ChildSettings settings = captureSettings();
+    const char* path = std::getenv("PATH");
+    settings.environment = environmentWithout({}, {"PATH=" + folder.string() + ":" + (path != nullptr ? path : "")});
+    return settings;
+}
+
+// A stand-in for ffmpeg that writes a little of the video, takes about three frames and dies by SIGKILL.
+fs::path writeDyingFfmpeg(const fs::path& folder) {
+    return writeStandInFfmpeg(folder,
+                              "for last; do :; done\n"
+                              "printf 'half a video' > \"${last#file:}\"\n"
+                              "head -c 30000 > /dev/null\n"
+                              "kill -KILL $$\n");
 }
 
 TEST(CaptureFaults, FfmpegDyingInTheMiddleOfAVideoLeavesNoFile) {
@@ -162,9 +175,7 @@ TEST(CaptureFaults, FfmpegDyingInTheMiddleOfAVideoLeavesNoFile) {
     const fs::path strip = writeStripFixture(dir / "strip.png");
     const fs::path out = dir / "out";
     fs::create_directories(out);
-    tools::ChildSettings settings = captureSettings();
-    const char* path = std::getenv("PATH");
-    settings.environment = environmentWithout({}, {"PATH=" + fakes.string() + ":" + (path != nullptr ? path : "")});
+    const tools::ChildSettings settings = settingsFindingFirst(fakes);
 
     const RunResult run = runCapture({"--from", "0", "--to", "3", "--fps", "10", "--size", "64x36", "--quiet",
                                       "--strip", strip.string(), "--soundtrack", soundtrack.string(), "--out",
@@ -178,14 +189,10 @@ TEST(CaptureFaults, FfmpegDyingInTheMiddleOfAVideoLeavesNoFile) {
 
 // A stand-in for ffmpeg that takes a little of the frames, says why it stops as ffmpeg does, and exits with 1.
 fs::path writeFfmpegThatRunsOutOfSpace(const fs::path& folder) {
-    fs::create_directories(folder);
-    const fs::path script = folder / "ffmpeg";
-    std::ofstream(script) << "#!/bin/sh\n"
-                             "head -c 30000 > /dev/null\n"
-                             "echo 'av_interleaved_write_frame(): No space left on device' >&2\n"
-                             "exit 1\n";
-    fs::permissions(script, fs::perms::owner_all);
-    return folder;
+    return writeStandInFfmpeg(folder,
+                              "head -c 30000 > /dev/null\n"
+                              "echo 'av_interleaved_write_frame(): No space left on device' >&2\n"
+                              "exit 1\n");
 }
 
 // ffmpeg stopping while frames are still fed: its own reason is in the line, in a capture whose first frame it
@@ -200,10 +207,7 @@ TEST(CaptureFaults, FfmpegStoppingSaysWhy) {
                           strip.string(), "--out", frames})
                   .status,
               0);
-    tools::ChildSettings settings = captureSettings();
-    const char* path = std::getenv("PATH");
-    settings.environment = environmentWithout(
-        {}, {"PATH=" + writeFfmpegThatRunsOutOfSpace(dir / "bin").string() + ":" + (path != nullptr ? path : "")});
+    const tools::ChildSettings settings = settingsFindingFirst(writeFfmpegThatRunsOutOfSpace(dir / "bin"));
     const std::string video = (dir / "v.mkv").string();
     const std::vector<std::string> common{"--fps", "10", "--quiet", "--soundtrack", soundtrack.string(), "--out", video};
     for (std::vector<std::string> args :
@@ -224,14 +228,10 @@ TEST(CaptureFaults, FfmpegStoppingSaysWhy) {
 // A stand-in for ffmpeg that hangs: it takes no frames and ignores SIGTERM, as ffmpeg does while its open of an
 // input waits. It says its pid first.
 fs::path writeHangingFfmpeg(const fs::path& folder) {
-    fs::create_directories(folder);
-    const fs::path script = folder / "ffmpeg";
-    std::ofstream(script) << "#!/bin/sh\n"
-                             "echo $$ > \"" << (folder / "pid").string() << "\"\n"
-                             "trap '' TERM INT\n"
-                             "exec sleep 600\n";
-    fs::permissions(script, fs::perms::owner_all);
-    return folder;
+    return writeStandInFfmpeg(folder, "echo $$ > \"" + (folder / "pid").string() +
+                                          "\"\n"
+                                          "trap '' TERM INT\n"
+                                          "exec sleep 600\n");
 }
 
 // SIGTERM while ffmpeg takes nothing: the capture still ends, in seconds, with 143 and one line, and ffmpeg (in a
@@ -243,9 +243,7 @@ TEST(CaptureFaults, SigtermEndsAVideoWhoseFfmpegHangs) {
     const fs::path strip = writeStripFixture(dir / "strip.png");
     const fs::path out = dir / "out";
     fs::create_directories(out);
-    tools::ChildSettings settings = captureSettings();
-    const char* path = std::getenv("PATH");
-    settings.environment = environmentWithout({}, {"PATH=" + fakes.string() + ":" + (path != nullptr ? path : "")});
+    const tools::ChildSettings settings = settingsFindingFirst(fakes);
     const fs::path soundtrack = writeWavFixture(dir / "soundtrack.wav", 1.0);
     tools::RunningChild child =
         startCapture({"--from", "0", "--to", "10", "--fps", "10", "--size", "64x36", "--quiet", "--strip",
