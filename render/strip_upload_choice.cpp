@@ -1,7 +1,5 @@
 #include "render/strip_upload_choice.h"
 
-#include "render/texture.h"
-
 namespace orvanth {
 
 namespace {
@@ -65,6 +63,15 @@ unsigned elementBytes(PixelElement element) {
         case PixelElement::Float: return 4;
     }
     return 0;
+}
+
+GLenum formatForChannels(unsigned channels) {
+    switch (channels) {
+        case 1: return GL_RED;
+        case 2: return GL_RG;
+        case 3: return GL_RGB;
+        default: return GL_RGBA;
+    }
 }
 
 unsigned channelCount(GLenum format) {

@@ -22,4 +22,7 @@ StripUploadChoice chooseStripUpload(int imageType, unsigned bitsPerPixel, unsign
 unsigned elementBytes(PixelElement element);
 unsigned channelCount(GLenum format);
 
+// 1 gives GL_RED, 2 GL_RG, 3 GL_RGB, every other count GL_RGBA.
+GLenum formatForChannels(unsigned channels);
+
 }  // namespace orvanth

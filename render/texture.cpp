@@ -37,13 +37,4 @@ void Texture2D::upload(GLint width, GLint height, GLenum format, const float* pi
     specify(width, height, format, GL_FLOAT, pixels);
 }
 
-GLenum formatForChannels(unsigned channels) {
-    switch (channels) {
-        case 1: return GL_RED;
-        case 2: return GL_RG;
-        case 3: return GL_RGB;
-        default: return GL_RGBA;
-    }
-}
-
 }  // namespace orvanth

@@ -45,7 +45,4 @@ private:
     GLint height_ = 0;
 };
 
-// 1 gives GL_RED, 2 GL_RG, 3 GL_RGB, every other count GL_RGBA.
-GLenum formatForChannels(unsigned channels);
-
 }  // namespace orvanth

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tools/capture/capture_options.h"
-#include "tools/capture/capture_renderer.h"
+#include "tools/capture/output_size.h"
 
 namespace orvanth::capture {
 namespace {

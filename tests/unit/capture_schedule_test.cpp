@@ -6,7 +6,7 @@
 
 #include "animation/parameter_tracks.h"
 #include "host/demo_time.h"
-#include "tools/capture/capture_bench.h"
+#include "tools/capture/bench_times.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/frame_schedule.h"
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
-#include "tests/e2e/capture_e2e_support.h"
+#include "tests/support/process.h"
+#include "tests/unit/mci_test_support.h"
 #include "tools/view/soundtrack_player.h"
 
 namespace orvanth::view {
@@ -34,7 +36,10 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 TEST_F(SoundtrackPlayerTest, PlaysFromTheTimeGivenAndHoldsWhilePaused) {
-    const auto file = test::writeWavFixture(test::scratchFolder("view_soundtrack") / "ten.wav", 10.0);
+    // Ten seconds of mono 16-bit sound at 8 kHz.
+    const test::WaveLayout layout{test::wavePcm, 1, 8000, 16};
+    const auto file = test::scratchFolder() / "ten.wav";
+    test::writeFile(file, test::waveFileBytes(layout, test::toneSamples(layout, 10.0)));
     SoundtrackPlayer player;
     std::string error;
     ASSERT_TRUE(player.open(file.string(), error)) << error;
@@ -66,7 +71,7 @@ TEST_F(SoundtrackPlayerTest, PlaysFromTheTimeGivenAndHoldsWhilePaused) {
 }
 
 TEST_F(SoundtrackPlayerTest, WithoutAReadableFileItSaysWhyAndStaysSilent) {
-    const auto folder = test::scratchFolder("view_soundtrack_missing");
+    const auto folder = test::scratchFolder();
     const auto notWave = folder / "not.wav";
     std::ofstream(notWave) << "not a wave file";
     for (const auto& file : {folder / "missing.wav", notWave}) {

@@ -1,6 +1,5 @@
 #include "tools/capture/capture_renderer.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "render/strip_size_bound.h"
@@ -28,15 +27,6 @@ std::string stripProblem(StripLoad outcome, const std::string& file) {
         case StripLoad::UploadFailed: return "the GL could not take \"" + file + "\" as a texture";
     }
     return "";
-}
-
-std::string checkOutputSize(int width, int height, const GlSizeLimits& limits) {
-    const int common = std::min(limits.maxTextureSize, limits.maxRenderbufferSize);
-    const int maxWidth = std::min(common, limits.maxViewportWidth);
-    const int maxHeight = std::min(common, limits.maxViewportHeight);
-    if (width <= maxWidth && height <= maxHeight) return "";
-    return "--size " + std::to_string(width) + "x" + std::to_string(height) + " is larger than this GL allows (" +
-           std::to_string(maxWidth) + "x" + std::to_string(maxHeight) + " at most)";
 }
 
 std::unique_ptr<CaptureRenderer> makeCaptureRenderer(int width, int height, const std::string& stripFile,

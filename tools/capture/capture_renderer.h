@@ -7,24 +7,15 @@
 #include "render/offscreen_target.h"
 #include "render/pipeline.h"
 #include "render/readback.h"
+#include "tools/capture/output_size.h"
 
 namespace orvanth::capture {
 
 // The largest target sizes the current GL takes.
-struct GlSizeLimits {
-    int maxTextureSize = 0;
-    int maxViewportWidth = 0;
-    int maxViewportHeight = 0;
-    int maxRenderbufferSize = 0;
-};
-
 GlSizeLimits queryGlSizeLimits();
 
 // Why the strip in `file` cannot be used, in a few words; "" when it was loaded. Shared with the viewer.
 std::string stripProblem(StripLoad outcome, const std::string& file);
-
-// "" when a width x height output fits all the limits; otherwise one line that says the largest size that fits.
-std::string checkOutputSize(int width, int height, const GlSizeLimits& limits);
 
 struct CaptureRenderer {
     std::unique_ptr<Pipeline> pipeline;
