@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <numeric>
 
-#include "tools/capture/png_image.h"
 #include "tools/capture/progress_line.h"
+#include "tools/common/png_image.h"
 
 namespace orvanth::capture {
 
@@ -72,7 +72,7 @@ int runBench(const CaptureOptions& options, const CaptureRenderer& renderer) {
         readTimes.push_back(millisecondsSince(start));
         start = Clock::now();
         std::vector<std::uint8_t> png;
-        encodePng(picture, png);
+        tools::encodePng(picture, png);
         encodeTimes.push_back(millisecondsSince(start));
         progress.update(static_cast<std::int64_t>(i + 1));
     }

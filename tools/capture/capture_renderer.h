@@ -20,9 +20,6 @@ struct GlSizeLimits {
 
 GlSizeLimits queryGlSizeLimits();
 
-// Why the strip in `file` cannot be used, in a few words; "" when it was loaded. Shared with the viewer.
-std::string stripProblem(StripLoad outcome, const std::string& file);
-
 // "" when a width x height output fits all the limits; otherwise one line that says the largest size that fits.
 std::string checkOutputSize(int width, int height, const GlSizeLimits& limits);
 
