@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "data_files.h"
 #include "tests/support/paths.h"
 #include "tools/capture/frame_folder.h"
 #include "tools/capture/soundtrack_length.h"
@@ -146,10 +147,10 @@ TEST_F(FrameFolder, TheFirstRunClaimsTheFolderAndOnlyRunsThatAgreeShareIt) {
 }
 
 TEST(SoundtrackLength, TheBuiltSoundtrackLastsItsTwoHundredAndSixtyFourSeconds) {
-    const auto seconds = soundtrackSeconds((test::runDir() / "soundtrack.wav").string());
+    const auto seconds = soundtrackSeconds((test::runDir() / kSoundtrackFile).string());
     ASSERT_TRUE(seconds);
     EXPECT_DOUBLE_EQ(*seconds, 264.0);
-    EXPECT_FALSE(soundtrackSeconds((test::runDir() / "Texture_ShoutOut_Orvanth demo.png").string()));
+    EXPECT_FALSE(soundtrackSeconds((test::runDir() / kShoutOutStripFile).string()));
     EXPECT_FALSE(soundtrackSeconds((test::runDir() / "no such soundtrack.wav").string()));
 }
 
