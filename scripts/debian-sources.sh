@@ -99,6 +99,7 @@ native_data_files() {
     run_dir_has_data_files || fail "the native build left no data files in $run_dir"
   fi
 }
+# Whether run_dir names its data files (data-files.sh) and holds both; reads their names on the way.
 run_dir_has_data_files() {
   [ -f "$run_dir/data-files.sh" ] && source "$run_dir/data-files.sh" &&
     [ -f "$run_dir/$strip_file" ] && [ -f "$run_dir/$soundtrack_file" ]
