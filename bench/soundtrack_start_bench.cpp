@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "audio/wave_reader.h"
+#include "data_files.h"
 #include "platform/wave_output.h"
 #include "platform/win32.h"
 
@@ -208,7 +209,7 @@ struct Series {
 
 int main(int argc, char** argv) {
     int rounds = 7;
-    std::string file = "soundtrack.wav";
+    std::string file = orvanth::kSoundtrackFile;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--cold") == 0) cold = true;
         if (i + 1 < argc && std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[++i]));

@@ -4,8 +4,8 @@
 
 namespace orvanth::host {
 
-// Opens "soundtrack.wav" from the working directory and starts it, asking for a notification to the window when
-// playback ends. Neither command's result is examined: without the file the demo runs silent.
+// Opens the soundtrack (kSoundtrackFile) from the working directory and starts it, asking for a notification to
+// the window when playback ends. Neither command's result is examined: without the file the demo runs silent.
 void startSoundtrack(HWND window);
 
 }  // namespace orvanth::host

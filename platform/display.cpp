@@ -1,24 +1,15 @@
 // The display: SDL's video side, the screen's size and the display mode. A requested mode is kept, applied when
 // a full-screen window opens, and put back when the process ends.
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "platform/standin_private.h"
+#include "platform/video_drivers.h"
 
 namespace {
 
 std::optional<SDL_DisplayMode> keptMode;
 std::vector<SDL_Window*> windowsThatSwitched;  // SDL windows are never freed here (see window.cpp)
-
-// Without a reachable display SDL falls back to drivers that show nothing (offscreen, dummy), and the demo would
-// run unseen. Only drivers that put a picture on a screen are tried; SDL_VIDEODRIVER, when set, still wins.
-void chooseVideoDrivers() {
-    std::string drivers = "x11";
-    if (SDL_getenv("WAYLAND_DISPLAY") != nullptr) drivers += ",wayland";  // probing with no compositor complains
-    drivers += ",kmsdrm";
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-}
 
 bool modeMatches(const SDL_DisplayMode& offered, const DEVMODEA& request) {
     if ((request.dmFields & DM_PELSWIDTH) != 0 && static_cast<DWORD>(offered.w) != request.dmPelsWidth) return false;
@@ -60,7 +51,7 @@ bool ensureVideo() {
     // Closing the last window is not a quit request of its own.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    chooseVideoDrivers();
+    chooseVideoDrivers(VideoUse::Screen);  // only drivers that put the demo on a screen
     // SDL is never shut down: closing the display from an exit handler can hang the software GL driver, and
     // everything is left to the end of the process anyway.
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;

@@ -5,12 +5,11 @@
 
 #include <FreeImage.h>
 
+#include "data_files.h"  // generated: kShoutOutStripFile
 #include "render/strip_upload_choice.h"
 #include "render/texture.h"
 
 namespace orvanth {
-
-inline constexpr const char* kShoutOutStripFile = "Texture_ShoutOut_Orvanth demo.png";
 
 // How a strip load ended; anything but Loaded leaves the texture without an image, with width and height 0.
 enum class StripLoad {

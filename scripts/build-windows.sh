@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the demo for 64-bit Windows on Debian and packs build-windows/orvanth-windows.zip: orvanth.exe, the one
-# DLL it needs beside the system's (FreeImage.dll), soundtrack.wav and the greetings strip.
+# DLL it needs beside the system's (FreeImage.dll), the soundtrack and the greetings strip.
 #
 # The Windows dependencies come from Debian's source packages (libepoxy, libpng, FreeImage), fetched with a
 # private apt configuration inside build-windows/ that leaves the machine's own apt setup alone, and are built
@@ -14,7 +14,6 @@ deps=$out/deps
 logs=$out/logs
 toolchain=$source_dir/cmake/windows/mingw-w64-x86_64.cmake
 mingw_sysroot=/usr/x86_64-w64-mingw32
-strip_name="Texture_ShoutOut_Orvanth demo.png"
 
 say() { echo "build-windows: $*"; }
 fail() { echo "build-windows: $*" >&2; exit 1; }
@@ -71,7 +70,7 @@ native_data_files
 # --- The package ----------------------------------------------------------------------------------------------
 package=$out/package
 rm -rf "$package" && mkdir -p "$package"
-cp "$out/demo-build/run/orvanth.exe" "$deps/bin/FreeImage.dll" "$run_dir/soundtrack.wav" "$run_dir/$strip_name" \
+cp "$out/demo-build/run/orvanth.exe" "$deps/bin/FreeImage.dll" "$run_dir/$soundtrack_file" "$run_dir/$strip_file" \
   "$package/"
 cp "$deps/share/FreeImage-license.txt" "$package/"
 

@@ -7,7 +7,7 @@
 #   deps     the folder the libraries are installed into
 #   say, fail  its own message functions
 #   recipe_settings  (an array) the settings every library's build depends on, part of each library's recipe
-#   source_dir, strip_name  the checkout and the strip's file name, for native_data_files
+#   source_dir  the checkout, for native_data_files
 
 # Runs a step with its output in a log, and shows the log's end if the step fails.
 logged() {
@@ -90,11 +90,17 @@ ensure() {  # NAME WHAT FILES...
 }
 
 # The two data files come from the native build's generators: made in build/run where they are missing. Sets
-# run_dir to that folder.
+# run_dir to that folder, and strip_file and soundtrack_file to the files' names (from its data-files.sh).
 native_data_files() {
   run_dir=$source_dir/build/run
-  if [ ! -f "$run_dir/soundtrack.wav" ] || [ ! -f "$run_dir/$strip_name" ]; then
+  if ! run_dir_has_data_files; then
     say "making the data files with the native build"
     bash "$source_dir/scripts/build.sh" --no-tests --target orvanth_soundtrack_file orvanth_strip_file
+    run_dir_has_data_files || fail "the native build left no data files in $run_dir"
   fi
+}
+# Whether run_dir names its data files (data-files.sh) and holds both; reads their names on the way.
+run_dir_has_data_files() {
+  [ -f "$run_dir/data-files.sh" ] && source "$run_dir/data-files.sh" &&
+    [ -f "$run_dir/$strip_file" ] && [ -f "$run_dir/$soundtrack_file" ]
 }

@@ -27,8 +27,10 @@ if [ -z "$run_dir" ]; then
   bash scripts/build.sh --no-tests --target orvanth
   run_dir=$source_dir/build/run
 fi
-strip_name="Texture_ShoutOut_Orvanth demo.png"
-for file in orvanth soundtrack.wav "$strip_name"; do
+# The run folder names its data files.
+[ -f "$run_dir/data-files.sh" ] || fail "$run_dir has no 'data-files.sh': build the demo first"
+source "$run_dir/data-files.sh"
+for file in orvanth "$soundtrack_file" "$strip_file"; do
   [ -f "$run_dir/$file" ] || fail "$run_dir has no '$file': build the demo first"
 done
 command -v dpkg-shlibdeps >/dev/null || fail "dpkg-shlibdeps is missing (Debian package dpkg-dev)"
@@ -45,8 +47,8 @@ root=$work/root
 # where the demo looks its files up by name. The launcher finds both from its own place, so the unpacked tree
 # also runs from wherever it is unpacked.
 install -D -m 0755 "$run_dir/orvanth" "$root/usr/lib/orvanth/orvanth"
-install -D -m 0644 "$run_dir/soundtrack.wav" "$root/usr/share/orvanth/soundtrack.wav"
-install -D -m 0644 "$run_dir/$strip_name" "$root/usr/share/orvanth/$strip_name"
+install -D -m 0644 "$run_dir/$soundtrack_file" "$root/usr/share/orvanth/$soundtrack_file"
+install -D -m 0644 "$run_dir/$strip_file" "$root/usr/share/orvanth/$strip_file"
 install -D -m 0755 /dev/stdin "$root/usr/bin/orvanth" <<'EOF'
 #!/bin/sh
 # Starts the demo in the folder of its data files, which it reads from its working folder.

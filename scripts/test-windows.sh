@@ -16,7 +16,6 @@ case "${1:-}" in
   *) echo "usage: $0 [--exit-runs N]" >&2; exit 2 ;;
 esac
 source_dir=$PWD
-strip_name="Texture_ShoutOut_Orvanth demo.png"
 
 say() { echo "test-windows: $*"; }
 die() { echo "test-windows: $*" >&2; exit 1; }
@@ -31,6 +30,8 @@ capture=$source_dir/build/run/orvanth-capture
 if [ ! -x "$capture" ]; then
   bash scripts/build.sh --no-tests --target orvanth-capture
 fi
+# The data files' names (strip_file, soundtrack_file), from the native run folder the package took them from.
+source "$source_dir/build/run/data-files.sh"
 
 smoke_start=$SECONDS
 wine=/usr/lib/wine/wine64
@@ -95,7 +96,7 @@ say "Wine's first start took $((SECONDS - boot_start)) s"
 package=$work/package
 mkdir -p "$package"
 (cd "$package" && cmake -E tar xf "$source_dir/build-windows/orvanth-windows.zip")
-for file in orvanth.exe FreeImage.dll soundtrack.wav "$strip_name"; do
+for file in orvanth.exe FreeImage.dll "$soundtrack_file" "$strip_file"; do
   [ -f "$package/$file" ] || die "the package has no $file"
 done
 
@@ -338,7 +339,7 @@ CASES
 no_strip_case() {  # NAME
   local folder
   folder=$(app "$1")
-  rm -f "$folder/$strip_name"
+  rm -f "$folder/$strip_file"
   start_demo "$folder" "$1"
   check "without the strip the window opens" window_opens
   if [ -n "$window_id" ]; then
@@ -376,7 +377,7 @@ else
 
   # 2. A 5 s soundtrack: the demo ends with 18 when the music ends, and not before.
   folder=$(app short-music)
-  python3 - "$package/soundtrack.wav" "$folder/soundtrack.wav" <<'PYTHON'
+  python3 - "$package/$soundtrack_file" "$folder/$soundtrack_file" <<'PYTHON'
 import sys, wave
 with wave.open(sys.argv[1]) as whole, wave.open(sys.argv[2], "wb") as short:
     short.setparams(whole.getparams())

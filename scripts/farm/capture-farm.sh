@@ -81,8 +81,9 @@ tools="$(absolute "$tools")"
 [ -d "$tools" ] || fail "the tools folder '$tools' is not there: build first (bash scripts/build.sh) or name it with --tools"
 tools="$(cd -- "$tools" && pwd)"
 bash "$here/farm-task.sh" check "$tools"
-strip="$tools/Texture_ShoutOut_Orvanth demo.png"
-soundtrack="$tools/soundtrack.wav"
+source "$tools/data-files.sh"  # checked just above
+strip="$tools/$strip_file"
+soundtrack="$tools/$soundtrack_file"
 
 # Asks the capture tool whether it would take these options (its --check draws and writes nothing); when not,
 # ends with its own line and status 2, before anything is made or submitted.

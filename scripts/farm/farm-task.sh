@@ -4,20 +4,25 @@
 #   farm-task.sh shard K N TOOLS FRAMES [capture options]       shard K of N into the shared FRAMES folder
 #                                                               (K = "array": Slurm's SLURM_ARRAY_TASK_ID)
 #   farm-task.sh assemble VIDEO TOOLS FRAMES [span options]     the finished FRAMES folder into VIDEO
-# TOOLS holds the built orvanth-capture and the demo's two data files, on a folder every machine mounts.
+# TOOLS holds the built orvanth-capture and the demo's two data files with data-files.sh naming them (a built run
+# folder), on a folder every machine mounts.
 # capture-farm.sh is the front end; it submits or runs these. Nothing here goes through eval or a shell string.
 set -euo pipefail
 
-strip_name="Texture_ShoutOut_Orvanth demo.png"
+not_in_tools() {  # TOOLS FILE
+  echo "capture-farm: on $(hostname -s 2>/dev/null || echo this machine), '$1' has no readable $2:" \
+    "build the tools (bash scripts/build.sh) into a folder every machine mounts (NFS) and name it with --tools" >&2
+  exit 2
+}
 
+# Checks the tools folder, reading the data files' names from it (strip_file, soundtrack_file) on the way.
 check_tools() {
   local tools="$1" file
-  for file in orvanth-capture "$strip_name" soundtrack.wav; do
-    if [ ! -r "$tools/$file" ] || { [ "$file" = orvanth-capture ] && [ ! -x "$tools/$file" ]; }; then
-      echo "capture-farm: on $(hostname -s 2>/dev/null || echo this machine), '$tools' has no readable $file:" \
-        "build the tools (bash scripts/build.sh) into a folder every machine mounts (NFS) and name it with --tools" >&2
-      exit 2
-    fi
+  [ -r "$tools/orvanth-capture" ] && [ -x "$tools/orvanth-capture" ] || not_in_tools "$tools" orvanth-capture
+  [ -r "$tools/data-files.sh" ] || not_in_tools "$tools" data-files.sh
+  source "$tools/data-files.sh"
+  for file in "$strip_file" "$soundtrack_file"; do
+    [ -r "$tools/$file" ] || not_in_tools "$tools" "$file"
   done
 }
 
@@ -41,8 +46,8 @@ case "$task" in
       exec > >(tee -a -- "$log") 2> >(tee -a -- "$log" >&2)
     fi
     check_tools "$tools"
-    exec "$tools/orvanth-capture" --shard "$index/$count" --out "$frames/" --strip "$tools/$strip_name" \
-      --soundtrack "$tools/soundtrack.wav" "$@"
+    exec "$tools/orvanth-capture" --shard "$index/$count" --out "$frames/" --strip "$tools/$strip_file" \
+      --soundtrack "$tools/$soundtrack_file" "$@"
     ;;
   assemble)
     video="${1:?the video file}"
@@ -50,7 +55,7 @@ case "$task" in
     frames="${3:?the frames folder}"
     shift 3
     check_tools "$tools"
-    exec "$tools/orvanth-capture" --assemble "$frames/" --out "$video" --soundtrack "$tools/soundtrack.wav" "$@"
+    exec "$tools/orvanth-capture" --assemble "$frames/" --out "$video" --soundtrack "$tools/$soundtrack_file" "$@"
     ;;
   *)
     echo "capture-farm: farm-task.sh wants check, shard or assemble, not '$task'" >&2

@@ -22,8 +22,8 @@
 #include "render/readback.h"
 #include "tests/support/paths.h"
 #include "tools/capture/frame_folder.h"
-#include "tools/capture/png_image.h"
 #include "tools/common/child_process.h"
+#include "tools/common/png_image.h"
 
 namespace orvanth::test {
 
@@ -143,7 +143,7 @@ inline fs::path writeWavFixture(const fs::path& file, double seconds, int rate =
 }
 
 // A PNG file's pixels as RGBA, bottom row first like a GL read; nullopt when it does not decode.
-inline std::optional<PixelsRGBA8> readPng(const fs::path& file) { return capture::readPng(file.string()); }
+inline std::optional<PixelsRGBA8> readPng(const fs::path& file) { return tools::readPng(file.string()); }
 
 // The largest difference of any colour channel (alpha is not compared: the files hold RGB).
 inline int largestDifference(const PixelsRGBA8& a, const PixelsRGBA8& b) {

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "data_files.h"
 #include "tests/e2e/capture_e2e_support.h"
 #include "tests/support/gl_context.h"
 
@@ -92,8 +93,11 @@ TEST(CaptureFarm, ABadCommandOrAnIncompleteToolsFolderGetsOneLine) {
     const fs::path partial = dir / "partial";
     fs::create_directories(empty);
     fs::create_directories(partial);
-    fs::create_symlink(runDir() / "orvanth-capture", partial / "orvanth-capture");
-    fs::create_symlink(runDir() / "Texture_ShoutOut_Orvanth demo.png", partial / "Texture_ShoutOut_Orvanth demo.png");
+    // Everything of a run folder but the soundtrack.
+    for (const char* name : {"orvanth-capture", "data-files.sh", kShoutOutStripFile}) {
+        fs::create_symlink(runDir() / name, partial / name);
+    }
+    const std::string noSoundtrack = std::string("has no readable ") + kSoundtrackFile;
     const std::string out = (dir / "out").string();
     struct Case {
         std::vector<std::string> args;
@@ -107,7 +111,7 @@ TEST(CaptureFarm, ABadCommandOrAnIncompleteToolsFolderGetsOneLine) {
         {{"--shards", "2", "--out"}, "--out needs a value"},
         {{"--shards", "2", "--out", out, "--tools", (dir / "none").string()}, "is not there: build first"},
         {{"--shards", "2", "--out", out, "--tools", empty.string()}, "has no readable orvanth-capture"},
-        {{"--shards", "2", "--out", out, "--tools", partial.string()}, "has no readable soundtrack.wav"},
+        {{"--shards", "2", "--out", out, "--tools", partial.string()}, noSoundtrack.c_str()},
         {{"--shards", "2", "--out", out, "--tools", runDir().string(), "--video", "x.avi"}, "wants a .mp4 or .mkv"},
         // What the capture tool would refuse, asked of it before anything is made or submitted.
         {{"--shards", "2", "--out", out, "--tools", runDir().string(), "--size", "65x37"},

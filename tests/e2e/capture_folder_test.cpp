@@ -117,7 +117,7 @@ TEST(CaptureFolder, TwoRunsSharingAFolderBothSucceed) {
     EXPECT_EQ(std::stoi(counts[1].str()) + std::stoi(counts[2].str()), 60) << wholeRun.error;
     const std::vector<std::string> names = framesIn(dir / "frames");
     ASSERT_EQ(names.size(), 60u);
-    for (const std::string& name : names) EXPECT_TRUE(capture::wholePngSize((dir / "frames" / name).string())) << name;
+    for (const std::string& name : names) EXPECT_TRUE(tools::wholePngSize((dir / "frames" / name).string())) << name;
 }
 
 // A FIFO where a data file is wanted is refused before it is opened: its open would wait for a writer for ever.

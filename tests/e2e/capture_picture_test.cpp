@@ -109,7 +109,7 @@ TEST_F(CapturePictures, ASequenceNamesItsFramesByNumberAndDrawsEachAtItsTime) {
     }
 }
 
-// Like the demo, the tool reads "Texture_ShoutOut_Orvanth demo.png" from the working folder when no --strip is
+// Like the demo, the tool reads the strip (kShoutOutStripFile) from the working folder when no --strip is
 // given, and goes on without it (saying so) when it is not there.
 TEST_F(CapturePictures, TheStripIsReadFromTheWorkingFolderByDefault) {
     ORVANTH_REQUIRE_GL();

@@ -126,7 +126,7 @@ TEST(CaptureVideo, AnInterruptedVideoHoldsTheFramesMadeWithTheirSound) {
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"long.mkv", "music.wav", "strip.png"}));
 }
 
-// Like the demo without its music, a video with no soundtrack.wav in the working folder is silent.
+// Like the demo without its music, a video with no soundtrack (kSoundtrackFile) in the working folder is silent.
 TEST(CaptureVideo, WithoutTheSoundtrackTheVideoIsSilentAndSaysSo) {
     ORVANTH_REQUIRE_GL();
     const fs::path dir = scratchFolder("silent_video");

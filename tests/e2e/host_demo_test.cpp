@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "data_files.h"
 #include "tests/fixtures/oversized_images.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
@@ -45,7 +46,7 @@ std::unique_ptr<ChildProcess> startDemo(const std::optional<std::string>& displa
     options.arguments = arguments;
     // The greetings strip beside it, as in the run folder, but no soundtrack: silent, and no end of the music.
     options.workingDirectory = scratchFolder();
-    const char* strip = "Texture_ShoutOut_Orvanth demo.png";
+    const char* strip = kShoutOutStripFile;
     if (makeStrip) {
         makeStrip(options.workingDirectory / strip);
     } else {
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ScreenCase{"a 1280 x 720 screen", {}, 1280, 720},
                       ScreenCase{"a screen that does not offer 1280 x 720 is used at its own size", {}, 320, 180},
                       ScreenCase{"command-line arguments change nothing",
-                                 {"--windowed", "-w", "640", "-h", "480", "soundtrack.wav", "two words"},
+                                 {"--windowed", "-w", "640", "-h", "480", kSoundtrackFile, "two words"},
                                  320,
                                  180}));
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "data_files.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/virtual_display.h"
@@ -54,14 +55,16 @@ TEST(DebianPackage, HoldsTheDemoItsDataTheLauncherAndTheDesktopEntry) {
     ASSERT_FALSE(packed().deb.empty()) << "package-deb.sh made no package";
     ASSERT_FALSE(packed().root.empty()) << "the package did not unpack";
     EXPECT_NE(packed().deb.filename().string().find("orvanth_"), std::string::npos);
-    for (const char* file : {"usr/bin/orvanth", "usr/lib/orvanth/orvanth", "usr/share/orvanth/soundtrack.wav",
-                             "usr/share/orvanth/Texture_ShoutOut_Orvanth demo.png",
-                             "usr/share/applications/orvanth.desktop"}) {
+    const fs::path data = "usr/share/orvanth";
+    for (const fs::path& file : {fs::path("usr/bin/orvanth"), fs::path("usr/lib/orvanth/orvanth"),
+                                data / kSoundtrackFile, data / kShoutOutStripFile,
+                                fs::path("usr/share/applications/orvanth.desktop")}) {
         EXPECT_TRUE(fs::is_regular_file(packed().root / file)) << file;
     }
     // The data files are the build's own bytes.
-    EXPECT_EQ(fs::file_size(packed().root / "usr/share/orvanth/soundtrack.wav"),
-              fs::file_size(runDir() / "soundtrack.wav"));
+    for (const char* name : {kSoundtrackFile, kShoutOutStripFile}) {
+        EXPECT_EQ(fs::file_size(packed().root / data / name), fs::file_size(runDir() / name)) << name;
+    }
     EXPECT_EQ(field("Package"), "orvanth\n");
 }
 

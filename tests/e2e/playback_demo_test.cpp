@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "data_files.h"
 #include "tests/support/paths.h"
 #include "tests/unit/mci_test_support.h"
 #include "tools/common/child_process.h"
@@ -90,7 +91,7 @@ private:
 TEST_F(DemoPlayback, EndsWithStatus18ShortlyAfterTheSoundtrackEnds) {
     const WaveLayout layout;
     const std::string samples = toneSamples(layout, 0.5);
-    writeFile(folder() / "soundtrack.wav", waveFileBytes(layout, samples));
+    writeFile(folder() / kSoundtrackFile, waveFileBytes(layout, samples));
     const fs::path played = folder() / "played.raw";
 
     const Finished finished = run({"xvfb-run", "-a", "-s", virtualScreen, demo()}, folder(),
@@ -124,7 +125,7 @@ exit $status
 
 struct Unplayable {
     const char* name;
-    std::optional<std::string> bytes;  // soundtrack.wav's content; none for no file at all
+    std::optional<std::string> bytes;  // the soundtrack file's content; none for no file at all
 };
 
 void PrintTo(const Unplayable& unplayable, std::ostream* out) { *out << unplayable.name; }
@@ -138,7 +139,7 @@ std::string tinyWave(std::uint32_t rate) {
 class DemoWithoutMusic : public DemoPlayback, public testing::WithParamInterface<Unplayable> {};
 
 TEST_P(DemoWithoutMusic, RunsSilentlyUntilEscapeAndEndsWithStatus0) {
-    if (GetParam().bytes) writeFile(folder() / "soundtrack.wav", *GetParam().bytes);
+    if (GetParam().bytes) writeFile(folder() / kSoundtrackFile, *GetParam().bytes);
     const fs::path played = folder() / "played.raw";
     const Finished finished = run({"xvfb-run", "-a", "-s", virtualScreen, "sh", "-c", escapeAfterTwoSeconds, demo()}, folder(),
                                   {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", played.string()}}, 60.0);

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "data_files.h"
 #include "tests/e2e/capture_e2e_support.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
@@ -33,7 +34,6 @@ namespace fs = std::filesystem;
 // covers it, and keys go to it under the pointer.
 constexpr int kViewWidth = 320;
 constexpr int kViewHeight = 180;
-constexpr const char* kStrip = "Texture_ShoutOut_Orvanth demo.png";
 
 struct Title {
     std::string text;
@@ -79,7 +79,7 @@ public:
         options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
         // The strip beside it as in the run folder, no soundtrack: it plays silent.
         options.workingDirectory = folder_;
-        fs::copy_file(runDir() / kStrip, folder_ / kStrip);
+        fs::copy_file(runDir() / kShoutOutStripFile, folder_ / kShoutOutStripFile);
         options.environment = {
             {"DISPLAY", display_.name()}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}};
         options.keepStdout = true;
@@ -254,7 +254,7 @@ TEST(ViewKeys, CutKeysLandExactlyOnTheCameraCuts) {
     const fs::path atCut = viewer.folder() / "cut.png";
     const fs::path before = viewer.folder() / "before.png";
     const std::string size = std::to_string(kViewWidth) + "x" + std::to_string(kViewHeight);
-    const std::string strip = (viewer.folder() / kStrip).string();
+    const std::string strip = (viewer.folder() / kShoutOutStripFile).string();
     for (const auto& [t, file] : {std::pair{"100.001", atCut}, std::pair{"100", before}}) {
         const RunResult run = runCapture({"--at", t, "--size", size, "--strip", strip, "--out", file.string()});
         ASSERT_EQ(run.status, 0) << run.error;
@@ -288,7 +288,7 @@ TEST(ViewPause, HoldsTheTimeAndThePicture) {
     viewer.quit();
     // Without a soundtrack it plays silent, and says so once.
     const std::string error = viewer.process().stderrText();
-    const std::string mention = "orvanth-view: playing silent: cannot read soundtrack.wav";
+    const std::string mention = std::string("orvanth-view: playing silent: cannot read ") + kSoundtrackFile;
     const auto firstMention = error.find(mention);
     EXPECT_NE(firstMention, std::string::npos) << error;
     EXPECT_EQ(error.find("playing silent", firstMention + mention.size()), std::string::npos) << error;

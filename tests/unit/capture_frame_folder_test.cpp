@@ -6,10 +6,11 @@
 #include <fstream>
 #include <string>
 
+#include "data_files.h"
 #include "tests/support/paths.h"
 #include "tools/capture/frame_folder.h"
-#include "tools/capture/png_image.h"
 #include "tools/capture/soundtrack_length.h"
+#include "tools/common/png_image.h"
 
 namespace orvanth::capture {
 namespace {
@@ -29,7 +30,7 @@ protected:
         PixelsRGBA8 pixels{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 4), 200)};
         for (std::int64_t i = first; i < first + count; ++i) {
             std::string error;
-            ASSERT_TRUE(writePng((dir / frameFileName(i)).string(), pixels, error)) << error;
+            ASSERT_TRUE(tools::writePng((dir / frameFileName(i)).string(), pixels, error)) << error;
         }
     }
 
@@ -42,7 +43,7 @@ TEST_F(FrameFolder, AWholeFolderHasOneSize) {
     const FrameFolderCheck check = checkFrameFolder(dir.string(), schedule);
     EXPECT_EQ(check.error, "");
     ASSERT_TRUE(check.size);
-    EXPECT_EQ(*check.size, (PngSize{4, 2}));
+    EXPECT_EQ(*check.size, (tools::PngSize{4, 2}));
 }
 
 TEST_F(FrameFolder, MissingAndCutShortFramesAreCountedAndTheFirstNamed) {
@@ -66,8 +67,8 @@ TEST_F(FrameFolder, FramesOfAnotherSizeAreRefused) {
 TEST_F(FrameFolder, OnlyAPngThatIsThereWholeHasASize) {
     writeFrames(90, 1, 6, 4);
     const fs::path good = dir / frameFileName(90);
-    EXPECT_EQ(wholePngSize(good.string()), (PngSize{6, 4}));
-    const auto decoded = readPng(good.string());
+    EXPECT_EQ(tools::wholePngSize(good.string()), (tools::PngSize{6, 4}));
+    const auto decoded = tools::readPng(good.string());
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->width, 6);
     EXPECT_EQ(decoded->at(5, 3, 0), 200);
@@ -77,9 +78,9 @@ TEST_F(FrameFolder, OnlyAPngThatIsThereWholeHasASize) {
     fs::resize_file(dir / "cut.png", fs::file_size(good) - 12);  // without its end chunk
     std::ofstream(dir / "empty.png");
     for (const char* name : {"text.png", "cut.png", "empty.png", "absent.png"}) {
-        EXPECT_FALSE(wholePngSize((dir / name).string())) << name;
+        EXPECT_FALSE(tools::wholePngSize((dir / name).string())) << name;
     }
-    EXPECT_FALSE(readPng((dir / "text.png").string()));
+    EXPECT_FALSE(tools::readPng((dir / "text.png").string()));
 }
 
 FolderManifest tenFps() { return manifestFor(makeSchedule(9.0, 10.0, 10), 64, 36, false, "0123456789abcdef", "none"); }
@@ -146,10 +147,10 @@ TEST_F(FrameFolder, TheFirstRunClaimsTheFolderAndOnlyRunsThatAgreeShareIt) {
 }
 
 TEST(SoundtrackLength, TheBuiltSoundtrackLastsItsTwoHundredAndSixtyFourSeconds) {
-    const auto seconds = soundtrackSeconds((test::runDir() / "soundtrack.wav").string());
+    const auto seconds = soundtrackSeconds((test::runDir() / kSoundtrackFile).string());
     ASSERT_TRUE(seconds);
     EXPECT_DOUBLE_EQ(*seconds, 264.0);
-    EXPECT_FALSE(soundtrackSeconds((test::runDir() / "Texture_ShoutOut_Orvanth demo.png").string()));
+    EXPECT_FALSE(soundtrackSeconds((test::runDir() / kShoutOutStripFile).string()));
     EXPECT_FALSE(soundtrackSeconds((test::runDir() / "no such soundtrack.wav").string()));
 }
 

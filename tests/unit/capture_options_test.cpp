@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data_files.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/output_size.h"
 
@@ -33,9 +34,9 @@ TEST(CaptureOptions, EachKindOfOutputAndItsDefaults) {
     EXPECT_EQ(still.options->width, 1280);
     EXPECT_EQ(still.options->height, 720);
     EXPECT_FALSE(still.options->scene);
-    EXPECT_EQ(still.options->strip, "Texture_ShoutOut_Orvanth demo.png");
+    EXPECT_EQ(still.options->strip, kShoutOutStripFile);
     EXPECT_FALSE(still.options->stripNamed);
-    EXPECT_EQ(still.options->soundtrack, "soundtrack.wav");
+    EXPECT_EQ(still.options->soundtrack, kSoundtrackFile);
 
     const auto sequence = parse("--from 9 --to 10 --fps 10 --out frames/ --size 64x36 --scene --quiet");
     ASSERT_TRUE(sequence.options) << sequence.error;
@@ -168,7 +169,7 @@ TEST(CaptureOptions, TheDefaultSpanEndsWithTheSoundtrack) {
     ASSERT_TRUE(video.options) << video.error;
     EXPECT_EQ(video.options->schedule.to, 264.0);
     EXPECT_EQ(video.options->schedule.count, 264 * 60);
-    EXPECT_EQ(asked, (std::vector<std::string>{"soundtrack.wav"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{kSoundtrackFile}));
 
     asked.clear();
     const auto named = parse("--from 9 --fps 10 --out f/ --soundtrack music.wav", length(9.45));

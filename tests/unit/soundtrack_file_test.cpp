@@ -1,4 +1,4 @@
-// The built soundtrack.wav: its format and length, its levels through the script, and its accents, found by
+// The built soundtrack: its format and length, its levels through the script, and its accents, found by
 // listening to the file itself for sudden rises in loudness.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data_files.h"
 #include "tests/support/paths.h"
 #include "tests/unit/soundtrack_and_strip_generators.h"
 
@@ -57,7 +58,7 @@ Track readTrack(const std::filesystem::path& path) {
 
 class Soundtrack : public testing::Test {
 protected:
-    static void SetUpTestSuite() { track_ = new Track(readTrack(runDir() / "soundtrack.wav")); }
+    static void SetUpTestSuite() { track_ = new Track(readTrack(runDir() / kSoundtrackFile)); }
     static void TearDownTestSuite() {
         delete track_;
         track_ = nullptr;
@@ -77,7 +78,7 @@ private:
 };
 
 TEST_F(Soundtrack, IsA16BitStereoPcmFileOf264SecondsAt44100Hertz) {
-    ASSERT_FALSE(track().samples.empty()) << "no soundtrack.wav in " << runDir();
+    ASSERT_FALSE(track().samples.empty()) << "no " << kSoundtrackFile << " in " << runDir();
     EXPECT_EQ(track().encoding, 1);
     EXPECT_EQ(track().channels, 2);
     EXPECT_EQ(track().rate, 44100u);
@@ -179,7 +180,7 @@ TEST_F(Soundtrack, HitsEveryPulseOfTheSculptureWithin10MillisecondsAndNothingEls
 }
 
 TEST(SoundtrackGenerator, WritesTheSameBytesEveryTime) {
-    EXPECT_TRUE(regeneratesTheSameBytes("soundtrack", "orvanth-soundtrack", "soundtrack.wav"));
+    EXPECT_TRUE(regeneratesTheSameBytes("soundtrack", "orvanth-soundtrack", kSoundtrackFile));
 }
 
 }  // namespace

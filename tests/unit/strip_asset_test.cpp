@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "data_files.h"
 #include "tests/support/paths.h"
 #include "tests/unit/soundtrack_and_strip_generators.h"
 
@@ -16,7 +17,6 @@ namespace orvanth::test {
 namespace {
 
 constexpr int cells = 6;
-constexpr const char* stripName = "Texture_ShoutOut_Orvanth demo.png";
 
 // The alpha of every pixel, rows from the top of the picture.
 struct AlphaMap {
@@ -33,7 +33,7 @@ struct Strip {
 
 Strip loadStrip() {
     Strip strip;
-    const std::string path = (runDir() / stripName).string();
+    const std::string path = (runDir() / kShoutOutStripFile).string();
     const std::unique_ptr<FIBITMAP, decltype(&FreeImage_Unload)> image(FreeImage_Load(FIF_PNG, path.c_str(), PNG_DEFAULT),
                                                                       &FreeImage_Unload);
     if (!image) return strip;
@@ -62,7 +62,7 @@ private:
 };
 
 TEST_F(GreetingsStrip, IsA32BitImageOfSixSideBySide16By9Cells) {
-    ASSERT_EQ(strip().type, FIT_BITMAP) << "no readable " << stripName << " in " << runDir();
+    ASSERT_EQ(strip().type, FIT_BITMAP) << "no readable " << kShoutOutStripFile << " in " << runDir();
     EXPECT_EQ(strip().bitsPerPixel, 32u);
     EXPECT_EQ(map().width % cells, 0);
     EXPECT_EQ(cellWidth() * 9, map().height * 16) << map().width << " x " << map().height;
@@ -125,7 +125,7 @@ TEST_F(GreetingsStrip, SpreadsAlphaOverManyLevelsInsideTheLettersSoTheyDissolve)
 }
 
 TEST(StripGenerator, WritesTheSameBytesEveryTime) {
-    EXPECT_TRUE(regeneratesTheSameBytes("strip", "orvanth-strip", stripName));
+    EXPECT_TRUE(regeneratesTheSameBytes("strip", "orvanth-strip", kShoutOutStripFile));
 }
 
 }  // namespace

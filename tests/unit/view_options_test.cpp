@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data_files.h"
 #include "tools/view/view_options.h"
 
 namespace orvanth::view {
@@ -24,8 +25,8 @@ TEST(ViewOptions, DefaultsAreAWholeWindowFromTheStartWithTheFilesHere) {
     EXPECT_EQ(parsed.options->scale, 1);
     EXPECT_FALSE(parsed.options->paused);
     EXPECT_EQ(parsed.options->shaderDir, "");
-    EXPECT_EQ(parsed.options->strip, "Texture_ShoutOut_Orvanth demo.png");
-    EXPECT_EQ(parsed.options->soundtrack, "soundtrack.wav");
+    EXPECT_EQ(parsed.options->strip, kShoutOutStripFile);
+    EXPECT_EQ(parsed.options->soundtrack, kSoundtrackFile);
 }
 
 TEST(ViewOptions, ReadsEveryOptionInBothSpellings) {

@@ -16,18 +16,21 @@ const site = process.env.ORVANTH_SITE;
 const capture = process.env.ORVANTH_CAPTURE;
 const shortSoundtrack = process.env.ORVANTH_SHORT_SOUNDTRACK;
 const work = process.env.ORVANTH_WORK;
-const STRIP = 'Texture_ShoutOut_Orvanth demo.png';
+// The strip under the name the build gave the page.
+const STRIP = JSON.parse(fs.readFileSync(path.join(site, 'data-files.json'), 'utf8')).strip;
 const SOUNDTRACK = 'soundtrack.opus';
 const WIDTH = 320;
 const HEIGHT = 180;
 
-// The site, and variants of it under their own prefixes: /no-strip/ lacks the strip, /no-soundtrack/ and
-// /no-wasm/ lack a file the demo cannot start without, /short-soundtrack/ serves a soundtrack of a few seconds.
+// The site, and variants of it under their own prefixes: /no-strip/ lacks the strip, /no-soundtrack/, /no-wasm/
+// and /no-data-files/ lack a file the demo cannot start without, /short-soundtrack/ serves a soundtrack of a few
+// seconds.
 const variants = {
   '': {},
   'no-strip': { [STRIP]: null },
   'no-soundtrack': { [SOUNDTRACK]: null },
   'no-wasm': { 'orvanth.wasm': null },
+  'no-data-files': { 'data-files.json': null },
   'short-soundtrack': { [SOUNDTRACK]: shortSoundtrack },
 };
 
@@ -214,6 +217,8 @@ describe('what keeps the demo from running is said in one sentence', () => {
       sentence: /^The demo's file "soundtrack\.opus" could not be fetched from this site \(404 .*\), so the demo cannot start\.$/ },
     { why: 'the program cannot be fetched', address: '/no-wasm/',
       sentence: /^The demo's file "orvanth\.wasm" could not be fetched from this site \(404 .*\), so the demo cannot start\.$/ },
+    { why: 'the data files\' names cannot be fetched', address: '/no-data-files/',
+      sentence: /^The demo's file "data-files\.json" could not be fetched from this site \(404 .*\), so the demo cannot start\.$/ },
     ...['?t=soon', '?t=-1', '?t=291', '?t=9.1234', '?t=', '?t=9&paused=1'].map(query => ({
       why: `the link ${query}`, address: `/${query}`, sentence: /^This link asks for a moment the demo does not have/ })),
     { why: 'the WebGL2 is too small for the greetings strip', address: '/?t=9&paused',

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "tools/capture/png_image.h"
 #include "tools/capture/progress_line.h"
+#include "tools/common/png_image.h"
 
 namespace orvanth::capture {
 
@@ -53,7 +53,7 @@ int runBench(const CaptureOptions& options, const CaptureRenderer& renderer) {
         readTimes.push_back(millisecondsSince(start));
         start = Clock::now();
         std::vector<std::uint8_t> png;
-        encodePng(picture, png);
+        tools::encodePng(picture, png);
         encodeTimes.push_back(millisecondsSince(start));
         progress.update(static_cast<std::int64_t>(i + 1));
     }

@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "data_files.h"
 #include "tools/capture/frame_schedule.h"
 #include "tools/common/option_values.h"
 
 namespace orvanth::capture {
 
-inline constexpr const char* kDefaultSoundtrack = "soundtrack.wav";
+inline constexpr const char* kDefaultSoundtrack = kSoundtrackFile;
 using tools::kDefaultHeight;
 using tools::kDefaultWidth;
 using tools::kScriptEnd;

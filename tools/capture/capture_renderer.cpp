@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "render/strip_size_bound.h"
-
 namespace orvanth::capture {
 
 GlSizeLimits queryGlSizeLimits() {
@@ -15,18 +13,6 @@ GlSizeLimits queryGlSizeLimits() {
     limits.maxViewportWidth = viewport[0];
     limits.maxViewportHeight = viewport[1];
     return limits;
-}
-
-std::string stripProblem(StripLoad outcome, const std::string& file) {
-    switch (outcome) {
-        case StripLoad::Loaded: return "";
-        case StripLoad::Unreadable: return "\"" + file + "\" is not an image that can be read";
-        case StripLoad::TooLarge:
-            return "\"" + file + "\" is larger than a strip may be (" + std::to_string(queryGlSizeLimits().maxTextureSize) +
-                   " pixels a side and " + std::to_string(kMaxStripPixelBytes >> 20) + " MiB of pixels at most)";
-        case StripLoad::UploadFailed: return "the GL could not take \"" + file + "\" as a texture";
-    }
-    return "";
 }
 
 std::unique_ptr<CaptureRenderer> makeCaptureRenderer(int width, int height, const std::string& stripFile,

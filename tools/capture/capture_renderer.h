@@ -14,9 +14,6 @@ namespace orvanth::capture {
 // The largest target sizes the current GL takes.
 GlSizeLimits queryGlSizeLimits();
 
-// Why the strip in `file` cannot be used, in a few words; "" when it was loaded. Shared with the viewer.
-std::string stripProblem(StripLoad outcome, const std::string& file);
-
 struct CaptureRenderer {
     std::unique_ptr<Pipeline> pipeline;
     OffscreenTarget backBuffer;  // where the composite pass draws: the pipeline's frame draws into it

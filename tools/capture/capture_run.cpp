@@ -9,9 +9,9 @@
 
 #include "tools/capture/frame_folder.h"
 #include "tools/capture/interruption.h"
-#include "tools/capture/png_image.h"
 #include "tools/capture/progress_line.h"
 #include "tools/capture/video_pipe.h"
+#include "tools/common/png_image.h"
 
 namespace orvanth::capture {
 
@@ -124,7 +124,7 @@ std::string resumeHint(const CaptureOptions& options, std::int64_t next) {
 int captureStill(const CaptureOptions& options, const CaptureRenderer& renderer) {
     drawFrame(renderer, demoTimeAtOrBefore(options.at));
     std::string error;
-    if (!writePng(options.out, readPicture(renderer), error)) {
+    if (!tools::writePng(options.out, readPicture(renderer), error)) {
         std::fprintf(stderr, "orvanth-capture: %s\n", error.c_str());
         return kExitWriteFailed;
     }
@@ -136,7 +136,7 @@ int captureSequence(const CaptureOptions& options, const CaptureRenderer& render
     const auto ours = [&](std::int64_t n) { return !options.shard || inShard(options.schedule, *options.shard, n); };
     // A run killed while writing a frame left its temporary; this run writes that frame again. Only this run's
     // own frames are looked at, so shards sharing the folder leave each other's work alone.
-    discardLeftoverTemporaries(options.out, [&](const std::string& name) {
+    tools::discardLeftoverTemporaries(options.out, [&](const std::string& name) {
         for (std::int64_t n = 0; n < options.schedule.count; ++n) {
             if (ours(n) && name == frameFileName(frameIndex(options.schedule, n))) return true;
         }
@@ -147,9 +147,9 @@ int captureSequence(const CaptureOptions& options, const CaptureRenderer& render
     FrameFilter wanted;
     std::int64_t alreadyThere = 0;
     if (options.shard) {
-        const PngSize size{options.width, options.height};
+        const tools::PngSize size{options.width, options.height};
         wanted = [&options, pathOf, size](std::int64_t n) {
-            return inShard(options.schedule, *options.shard, n) && wholePngSize(pathOf(n)) != size;
+            return inShard(options.schedule, *options.shard, n) && tools::wholePngSize(pathOf(n)) != size;
         };
         for (std::int64_t n = 0; n < options.schedule.count; ++n) {
             if (inShard(options.schedule, *options.shard, n) && !wanted(n)) ++alreadyThere;
@@ -158,7 +158,7 @@ int captureSequence(const CaptureOptions& options, const CaptureRenderer& render
     const SpanResult result = runSpan(
         options, renderer,
         [&](const PixelsRGBA8& picture, std::int64_t n, std::string& error) {
-            return writePng(pathOf(n), picture, error);
+            return tools::writePng(pathOf(n), picture, error);
         },
         wanted);
     if (result.status == kExitDone) {
@@ -285,7 +285,7 @@ int assembleVideo(const CaptureOptions& options, bool withSoundtrack) {
     ProgressLine progress(options.schedule.count, options.quiet);
     for (std::int64_t n = 0; n < options.schedule.count; ++n) {
         const std::string path = framePath(options.frames, options.schedule, n);
-        const std::optional<PixelsRGBA8> picture = readPng(path);
+        const std::optional<PixelsRGBA8> picture = tools::readPng(path);
         const bool sent = picture && picture->width == check.size->width &&
                           picture->height == check.size->height && sendFrame(video, *picture);
         if (!sent || interruptingSignal() != 0) {

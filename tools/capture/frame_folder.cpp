@@ -7,8 +7,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "tools/capture/atomic_file.h"
 #include "tools/capture/capture_options.h"
+#include "tools/common/atomic_file.h"
 #include "tools/common/data_file.h"
 
 namespace orvanth::capture {
@@ -21,7 +21,7 @@ constexpr int kNamedMissing = 3;
 constexpr const char* kManifestHeading = "orvanth-capture frame folder";
 
 std::string sizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
-std::string sizeText(const PngSize& size) { return sizeText(size.width, size.height); }
+std::string sizeText(const tools::PngSize& size) { return sizeText(size.width, size.height); }
 
 std::string manifestPath(const std::string& folder) { return (fs::path(folder) / kFolderManifest).string(); }
 
@@ -150,7 +150,7 @@ std::string claimFrameFolder(const std::string& folder, const FolderManifest& wa
     }
     if (!have && claim) {
         const std::string text = manifestText(wanted);
-        if (!writeFileUnlessThere(manifestPath(folder), text.data(), text.size(), error)) return error;
+        if (!tools::writeFileUnlessThere(manifestPath(folder), text.data(), text.size(), error)) return error;
         have = readFolderManifest(folder, error);
         if (!error.empty()) return error;
     }
@@ -181,7 +181,7 @@ FrameFolderCheck checkFrameFolder(const std::string& folder, const FrameSchedule
     std::string named;
     std::int64_t sizedBy = 0;
     for (std::int64_t n = 0; n < schedule.count; ++n) {
-        const std::optional<PngSize> size = wholePngSize(framePath(folder, schedule, n));
+        const std::optional<tools::PngSize> size = tools::wholePngSize(framePath(folder, schedule, n));
         if (!size) {
             if (missing < kNamedMissing) named += (missing == 0 ? "" : ", ") + frameFileName(frameIndex(schedule, n));
             ++missing;

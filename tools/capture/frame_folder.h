@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tools/capture/frame_schedule.h"
-#include "tools/capture/png_image.h"
+#include "tools/common/png_image.h"
 
 namespace orvanth::capture {
 
@@ -40,7 +40,7 @@ std::string claimFrameFolder(const std::string& folder, const FolderManifest& wa
 std::string checkFolderGrid(const std::string& folder, const FrameSchedule& schedule);
 
 struct FrameFolderCheck {
-    std::optional<PngSize> size;  // the frames' common size, when they have one
+    std::optional<tools::PngSize> size;  // the frames' common size, when they have one
     std::string error;            // one line, when a frame is missing, cut short or of another size
 };
 

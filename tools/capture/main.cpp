@@ -10,7 +10,6 @@
 #include <system_error>
 #include <vector>
 
-#include "tools/capture/atomic_file.h"
 #include "tools/capture/capture_bench.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/capture_renderer.h"
@@ -19,9 +18,11 @@
 #include "tools/capture/interruption.h"
 #include "tools/capture/program_identity.h"
 #include "tools/capture/soundtrack_length.h"
+#include "tools/common/atomic_file.h"
 #include "tools/common/child_process.h"
 #include "tools/common/data_file.h"
 #include "tools/common/offscreen_context.h"
+#include "tools/common/strip_problem.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ std::string checkOutput(const CaptureOptions& options) {
         if (!folder.empty() && !fs::is_directory(folder)) return "the output folder " + folder + " is not a folder that exists";
     }
     std::string error;
-    return folderIsWritable(folder, error) ? "" : error;
+    return orvanth::tools::folderIsWritable(folder, error) ? "" : error;
 }
 
 }  // namespace
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
     if (!renderer) return fail(kExitNoGl, error);
     // A strip asked for by name must be used; the default one may be missing or unusable: the greetings stay blank.
     const orvanth::StripLoad strip = renderer->pipeline->strip;
-    if (const std::string problem = stripProblem(strip, options.strip); !problem.empty()) {
+    if (const std::string problem = orvanth::tools::stripProblem(strip, options.strip); !problem.empty()) {
         if (options.stripNamed) return fail(kExitBadInput, problem);
         if (strip == orvanth::StripLoad::Unreadable) {
             warn("no readable \"" + options.strip + "\" in the working folder: the greetings stay blank (--strip FILE)");

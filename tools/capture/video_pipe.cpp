@@ -114,7 +114,7 @@ std::vector<std::string> ffmpegCutArguments(const VideoSettings& settings, const
 VideoStart startVideo(const VideoSettings& settings, VideoPipe& video, std::string& error) {
     video.settings = settings;
     video.out = settings.out;
-    if (!createTemporaryBeside(settings.out, video.temporary, error)) return VideoStart::Failed;
+    if (!tools::createTemporaryBeside(settings.out, video.temporary, error)) return VideoStart::Failed;
     tools::closeDescriptor(video.temporary.fd);  // ffmpeg writes it by name
     tools::ChildSettings child;
     child.pipeInput = true;
@@ -122,7 +122,7 @@ VideoStart startVideo(const VideoSettings& settings, VideoPipe& video, std::stri
     child.ownProcessGroup = true;  // a Ctrl-C reaches the capture only, which then ends the video in order
     int errorNumber = 0;
     if (!tools::startChild(ffmpegArguments(settings, video.temporary.path), child, video.ffmpeg, errorNumber)) {
-        discardTemporary(video.temporary);
+        tools::discardTemporary(video.temporary);
         if (errorNumber == ENOENT) return VideoStart::FfmpegMissing;
         error = std::string("cannot start ffmpeg: ") + std::strerror(errorNumber);
         return VideoStart::Failed;
@@ -159,36 +159,37 @@ bool sendFrame(VideoPipe& video, const PixelsRGBA8& frame) {
 bool finishVideo(VideoPipe& video, std::string& error, std::optional<double> cutAt) {
     const auto failed = [&](const std::string& why) {
         error = why + "; " + video.out + " was not written";
-        discardTemporary(video.temporary);
+        tools::discardTemporary(video.temporary);
         return false;
     };
     if (const std::string why = waitForFfmpeg(video); !why.empty()) return failed(why);
-    if (!cutAt || !video.settings.soundtrack) return commitTemporary(video.temporary, video.out, error);
+    if (!cutAt || !video.settings.soundtrack) return tools::commitTemporary(video.temporary, video.out, error);
 
-    TemporaryFile cut;
-    if (!createTemporaryBeside(video.out, cut, error)) {
-        discardTemporary(video.temporary);
+    tools::TemporaryFile cut;
+    if (!tools::createTemporaryBeside(video.out, cut, error)) {
+        tools::discardTemporary(video.temporary);
         return false;
     }
     tools::closeDescriptor(cut.fd);
     const std::string why = runFfmpeg(ffmpegCutArguments(video.settings, video.temporary.path, *cutAt, cut.path));
-    discardTemporary(video.temporary);
+    tools::discardTemporary(video.temporary);
     if (!why.empty()) {
-        discardTemporary(cut);
+        tools::discardTemporary(cut);
         return failed(why);
     }
-    return commitTemporary(cut, video.out, error);
+    return tools::commitTemporary(cut, video.out, error);
 }
 
 void discardLeftoverVideos(const std::string& out) {
     const std::filesystem::path path(out);
     const std::string name = path.filename().string();
-    discardLeftoverTemporaries(path.parent_path().string(), [&](const std::string& file) { return file == name; });
+    tools::discardLeftoverTemporaries(path.parent_path().string(),
+                                      [&](const std::string& file) { return file == name; });
 }
 
 std::string abandonVideo(VideoPipe& video) {
     std::string why = waitForFfmpeg(video);
-    discardTemporary(video.temporary);
+    tools::discardTemporary(video.temporary);
     return why;
 }
 

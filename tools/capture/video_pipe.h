@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "render/readback.h"
-#include "tools/capture/atomic_file.h"
 #include "tools/capture/capture_options.h"
+#include "tools/common/atomic_file.h"
 #include "tools/common/child_process.h"
 
 namespace orvanth::capture {
@@ -37,7 +37,7 @@ std::vector<std::string> ffmpegCutArguments(const VideoSettings& settings, const
 struct VideoPipe {
     VideoSettings settings;
     tools::RunningChild ffmpeg;
-    TemporaryFile temporary;
+    tools::TemporaryFile temporary;
     std::string out;
     // What ffmpeg reports, read while it runs. It reports errors only, and some (a full disk while it finishes
     // the file) with a successful status, so anything here counts as a failure.

@@ -4,8 +4,7 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
-#include <cstdlib>
-
+#include "platform/video_drivers.h"
 #include "render/gl_requirement.h"
 
 namespace orvanth::tools {
@@ -89,9 +88,8 @@ bool createSurfaceless(OffscreenContext& result, std::string& error) {
 std::unique_ptr<OffscreenContext> createOffscreenContext(std::string& error) {
     auto result = std::make_unique<OffscreenContext>();
     // Without a display to connect to, SDL's attempts only add noise: go straight to the surfaceless context.
-    const bool display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
     std::string windowError = "no display";
-    if (!display || !createWithWindow(*result, windowError)) {
+    if (!platform::chooseVideoDrivers(platform::VideoUse::Hidden) || !createWithWindow(*result, windowError)) {
         result = std::make_unique<OffscreenContext>();
         std::string eglError;
         if (!createSurfaceless(*result, eglError)) {

@@ -15,13 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/video_drivers.h"
 #include "render/gl_requirement.h"
 #include "render/strip_loader.h"
 #include "render/texture.h"
 #include "shaders/shader_texts.h"
-#include "tools/capture/capture_renderer.h"
-#include "tools/capture/png_image.h"
 #include "tools/common/data_file.h"
+#include "tools/common/png_image.h"
+#include "tools/common/strip_problem.h"
 #include "tools/view/live_shaders.h"
 #include "tools/view/shader_sources.h"
 #include "tools/view/soundtrack_player.h"
@@ -131,7 +132,7 @@ bool Viewer::startUp(int& status) {
 
     // A strip that is there but is no regular file (a FIFO) is not opened; the loader says only that it cannot use it.
     const std::string stripFileProblem = tools::dataFileProblem(options_.strip);
-    std::string problem = capture::stripProblem(setUpStripTexture(strip_, options_.strip.c_str()), options_.strip);
+    std::string problem = tools::stripProblem(setUpStripTexture(strip_, options_.strip.c_str()), options_.strip);
     if (!stripFileProblem.empty() && std::filesystem::exists(options_.strip)) {
         problem = "cannot read the strip " + options_.strip + ": " + stripFileProblem;
     }
@@ -227,7 +228,7 @@ void Viewer::saveStill() {
     const std::string name = stillName(shownTime_);
     const PixelsRGBA8 pixels = drawStill(frame_.passes, strip_, windowWidth_, windowHeight_, shownTime_);
     std::string error;
-    if (capture::writePng(name, pixels, error)) {
+    if (tools::writePng(name, pixels, error)) {
         say("saved " + name);
     } else {
         std::fprintf(stderr, "orvanth-view: %s\n", error.c_str());
@@ -369,10 +370,7 @@ int main(int argc, char** argv) {
         return fail(kExitBadInput, "--shaders " + options.shaderDir + " is not a folder");
     }
 
-    // Without a reachable display SDL falls back on drivers that show nothing (offscreen, dummy); only drivers
-    // that put a picture on a screen are tried, and Wayland only where a compositor is named, as probing it with
-    // none prints a complaint. SDL_VIDEODRIVER, when set, still wins.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("WAYLAND_DISPLAY") != nullptr ? "x11,wayland,kmsdrm" : "x11,kmsdrm");
+    platform::chooseVideoDrivers(platform::VideoUse::Screen);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return fail(kExitNoGl, std::string("no display: there is no screen to open the viewer's window on (") +
                                    SDL_GetError() + ")");

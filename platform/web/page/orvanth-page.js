@@ -9,9 +9,8 @@
 // testing it.
 (function () {
   const SHOW_SECONDS = 290;                   // the length of the demo's script
-  const STRIP = 'Texture_ShoutOut_Orvanth demo.png';
+  const DATA_FILES = 'data-files.json';      // the names the demo opens its data files under, from the build
   const SOUNDTRACK = 'soundtrack.opus';       // the soundtrack as browsers decode it
-  const SOUNDTRACK_OPENED_AS = 'soundtrack.wav';
   const QUIT_VALUE = 18;                      // the demo's status when its window goes or its music ends
 
   const page = window.orvanthPage = {
@@ -70,6 +69,12 @@
       `(${response.status ? response.status + ' ' : ''}${response.statusText || 'refused'}), so the demo cannot start.`);
   }
 
+  // { strip, soundtrack }: the strip is fetched under its own name; the soundtrack, fetched as browsers decode it,
+  // is handed to the program under the name the demo opens.
+  async function dataFileNames() {
+    return JSON.parse(new TextDecoder().decode(await fetchFile(DATA_FILES, { required: true })));
+  }
+
   function loadScript(name) {
     return new Promise((resolve, reject) => {
       const script = document.createElement('script');
@@ -122,15 +127,16 @@
 
     const audio = link.paused ? null : new AudioContext();
     const runtimeReady = new Promise(resolve => { window.Module = makeModule(link, audio, resolve); });
+    const names = await dataFileNames();
     const [wasm, strip, soundtrack] = await Promise.all([
       fetchFile('orvanth.wasm', { required: true }),
-      fetchFile(STRIP, { required: false }),
+      fetchFile(names.strip, { required: false }),
       link.paused ? null : fetchFile(SOUNDTRACK, { required: true }),
     ]);
     Module.wasmBinary = wasm;
     if (soundtrack) {
       try {
-        Module.orvanth.sounds[SOUNDTRACK_OPENED_AS] = await audio.decodeAudioData(soundtrack);
+        Module.orvanth.sounds[names.soundtrack] = await audio.decodeAudioData(soundtrack);
       } catch (error) {
         throw new PageProblem(`This browser cannot decode the demo's soundtrack ("${SOUNDTRACK}"), so the demo ` +
           'cannot start.');
@@ -139,7 +145,7 @@
     await loadScript('orvanth.js');
     await runtimeReady;
     // Without the strip the demo runs on with an empty greetings texture, as it does anywhere else.
-    if (strip) Module.FS.writeFile(STRIP, new Uint8Array(strip));
+    if (strip) Module.FS.writeFile(names.strip, new Uint8Array(strip));
 
     if (!link.paused) {
       await clicked();

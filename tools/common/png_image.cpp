@@ -1,4 +1,4 @@
-#include "tools/capture/png_image.h"
+#include "tools/common/png_image.h"
 
 #include <FreeImage.h>
 
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "tools/capture/atomic_file.h"
+#include "tools/common/atomic_file.h"
 
-namespace orvanth::capture {
+namespace orvanth::tools {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::optional<PixelsRGBA8> readPng(const std::string& path) {
     return pixels;
 }
 
-}  // namespace orvanth::capture
+}  // namespace orvanth::tools

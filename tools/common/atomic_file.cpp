@@ -1,4 +1,4 @@
-#include "tools/capture/atomic_file.h"
+#include "tools/common/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 
 #include "tools/common/child_process.h"
 
-namespace orvanth::capture {
+namespace orvanth::tools {
 
 namespace fs = std::filesystem;
 
@@ -118,4 +118,4 @@ bool folderIsWritable(const std::string& folder, std::string& error) {
     return true;
 }
 
-}  // namespace orvanth::capture
+}  // namespace orvanth::tools

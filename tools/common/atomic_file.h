@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-namespace orvanth::capture {
+namespace orvanth::tools {
 
 // A temporary file beside `finalPath` (a hidden name that says what it is for), open for writing.
 struct TemporaryFile {
@@ -34,4 +34,4 @@ bool writeFileUnlessThere(const std::string& finalPath, const void* bytes, std::
 // Whether a file can be made in `folder` ("" is the working folder): a temporary is made and removed again.
 bool folderIsWritable(const std::string& folder, std::string& error);
 
-}  // namespace orvanth::capture
+}  // namespace orvanth::tools

@@ -7,7 +7,7 @@
 
 #include "render/readback.h"
 
-namespace orvanth::capture {
+namespace orvanth::tools {
 
 // The PNG bytes of `pixels` (rows bottom row first, as the GL gives them), upright: the top row comes first.
 bool encodePng(const PixelsRGBA8& pixels, std::vector<std::uint8_t>& png);
@@ -27,4 +27,4 @@ std::optional<PngSize> wholePngSize(const std::string& path);
 // A PNG file's pixels as RGBA, bottom row first as the GL reads them; nothing when it does not decode.
 std::optional<PixelsRGBA8> readPng(const std::string& path);
 
-}  // namespace orvanth::capture
+}  // namespace orvanth::tools

@@ -1,0 +1,66 @@
+// Which SDL video drivers the demo and the tools try, as the environment names the displays.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/video_drivers.h"
+
+namespace {
+
+using orvanth::platform::VideoUse;
+using orvanth::platform::videoDrivers;
+
+// Sets or removes an environment variable for one scope, putting the old value back after.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(VideoDrivers, OnlyDriversThatReachADisplayAndTheConsoleOnlyForAWindowToBeSeen) {
+    struct Case {
+        VideoUse use;
+        const char* display;
+        const char* waylandDisplay;
+        const char* drivers;
+    };
+    const Case cases[] = {
+        {VideoUse::Screen, ":0", nullptr, "x11,kmsdrm"},
+        {VideoUse::Screen, ":0", "wayland-0", "x11,wayland,kmsdrm"},
+        {VideoUse::Screen, nullptr, "wayland-0", "x11,wayland,kmsdrm"},
+        {VideoUse::Screen, nullptr, nullptr, "x11,kmsdrm"},  // a console of its own may still show the demo
+        {VideoUse::Hidden, ":0", nullptr, "x11"},
+        {VideoUse::Hidden, nullptr, "wayland-0", "x11,wayland"},
+        {VideoUse::Hidden, nullptr, nullptr, ""},  // no window at all: the offscreen context goes without one
+    };
+    for (const Case& c : cases) {
+        const ScopedVariable display("DISPLAY", c.display);
+        const ScopedVariable wayland("WAYLAND_DISPLAY", c.waylandDisplay);
+        EXPECT_EQ(videoDrivers(c.use), c.drivers)
+            << (c.use == VideoUse::Screen ? "screen" : "hidden") << ", DISPLAY " << (c.display ? c.display : "unset")
+            << ", WAYLAND_DISPLAY " << (c.waylandDisplay ? c.waylandDisplay : "unset");
+    }
+}
+
+}  // namespace

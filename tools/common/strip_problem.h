@@ -1,0 +1,13 @@
+#pragma once
+// What the tools say when the greetings strip cannot be used.
+#include <string>
+
+#include "render/strip_loader.h"
+
+namespace orvanth::tools {
+
+// Why the strip in `file` cannot be used, in a few words; "" when it was loaded. Asks the current GL for its
+// largest texture side when the strip is too large.
+std::string stripProblem(StripLoad outcome, const std::string& file);
+
+}  // namespace orvanth::tools
