@@ -20,7 +20,7 @@ struct Spread {
 // Of a sample that is not empty.
 Spread spreadOf(std::vector<double> sample);
 
-// Prints the table on standard output; returns the exit status.
+// Prints the table on standard output, or with --json the same figures as one JSON object; returns the exit status.
 int runBench(const CaptureOptions& options, const CaptureRenderer& renderer);
 
 }  // namespace orvanth::capture
