@@ -69,21 +69,21 @@ void declareOptions(CLI::App& app, Given& given) {
                            ->check(tools::notEmpty());
     CLI::Option* at = app.add_option("--at", given.at, "the demo time of a still, in seconds")
                           ->type_name("T")
-                          ->check(seconds);
+                          ->transform(seconds);
     CLI::Option* from = app.add_option("--from", given.from, "the span's start, in seconds (default 0)")
                             ->type_name("A")
-                            ->check(seconds);
+                            ->transform(seconds);
     CLI::Option* to = app.add_option("--to", given.to,
                                      "the span's end, in seconds (default: where the demo ends, with the soundtrack;\n"
                                      "at " + shortestDecimal(kScriptEnd) +
                                          ", the script's end, when the soundtrack cannot be read)")
                           ->type_name("B")
-                          ->check(seconds);
+                          ->transform(seconds);
     app.add_option("--fps", given.fps,
                    "frames a second: frame n is due at A + n / F and shows what the demo shows at the\n"
                    "millisecond tick at or before that")
         ->type_name("F")
-        ->check(tools::wholeNumberIn(kFpsRange))
+        ->transform(tools::wholeNumberIn(kFpsRange))
         ->capture_default_str();
     CLI::Option* shard = app.add_option_function<std::string>(
                                 "--shard", [&given](const std::string& text) { given.shard = parseShard(text); },
@@ -100,7 +100,7 @@ void declareOptions(CLI::App& app, Given& given) {
                                         "time N frames (at one time, or spread over the span) and print the figures; "
                                         "writes\nnothing")
                              ->type_name("N")
-                             ->check(tools::wholeNumberIn(kBenchFrameRange));
+                             ->transform(tools::wholeNumberIn(kBenchFrameRange));
     app.add_flag("--json", given.json,
                  "the bench's figures as one JSON object on standard output, for scripts (fields in the README)")
         ->needs(bench);

@@ -19,8 +19,11 @@ void setUpCommandLine(CLI::App& app, const std::string& description);
 
 // Validators for option values. Each reads the whole text strictly, refuses with a message saying what was given
 // and what is wanted, and describes the values it takes (--help shows that beside the option).
+// The numeric ones also rewrite the text into a form that CLI11's own conversion reads as exactly the number they
+// read (it would take a leading 0 for octal, and round a decimal twice through long double), so they are attached
+// with transform(), which lets a validator change the text; check() would keep the text as given.
 CLI::Validator wholeNumberIn(WholeRange range);               // "1 to 240"
-CLI::Validator wholeNumberAmong(std::span<const int> values);  // "1, 2, 4 or 8"
+CLI::Validator wholeNumberAmong(std::span<const int> values);  // "1, 2, 4 or 8"; `values` must outlive the app
 CLI::Validator secondsIn(double low, double high);             // a finite decimal number of seconds
 CLI::Validator pictureSizeIn(WholeRange sides);                // WIDTHxHEIGHT
 CLI::Validator notEmpty();

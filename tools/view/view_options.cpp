@@ -15,7 +15,7 @@ void declareOptions(CLI::App& app, ViewOptions& options) {
     tools::setUpCommandLine(app, "A window that plays the demo with a timeline, for working on it.");
     CLI::Option* at = app.add_option("--at", options.at, "start at demo time T seconds")
                           ->type_name("T")
-                          ->check(tools::secondsIn(0.0, kScriptEnd))
+                          ->transform(tools::secondsIn(0.0, kScriptEnd))
                           ->capture_default_str();
     CLI::Option* paused = app.add_flag("--paused", options.paused, "start paused");
     app.add_option_function<std::string>(
@@ -31,7 +31,7 @@ void declareOptions(CLI::App& app, ViewOptions& options) {
         ->default_str(tools::sizeText(kDefaultWidth, kDefaultHeight));
     app.add_option("--scale", options.scale, "render the passes at 1/N of the window's size")
         ->type_name("N")
-        ->check(tools::wholeNumberAmong(kScales))
+        ->transform(tools::wholeNumberAmong(kScales))
         ->capture_default_str();
     app.add_option("--shaders", options.shaderDir,
                    "read the shader files from DIR instead of the built-in copies, and rebuild\n"
@@ -50,7 +50,7 @@ void declareOptions(CLI::App& app, ViewOptions& options) {
                    "measure instead of playing: after the warm-up draw N frames at " + at->get_name() +
                        " T,\nprint one JSON line (the render size, the scale, the frames per second) and end")
         ->type_name("N")
-        ->check(tools::wholeNumberIn(kMeasureFrameRange))
+        ->transform(tools::wholeNumberIn(kMeasureFrameRange))
         ->excludes(paused);
     app.footer("Keys:\n"
                "  Space               pause / play\n"
