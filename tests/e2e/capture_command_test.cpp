@@ -327,7 +327,9 @@ TEST(CaptureCommand, EveryOptionMeansTheSameWithItsValueAfterASpaceOrAnEqualsSig
             fs::create_directories(folder);
             std::vector<std::string> args;
             for (auto [name, value] : c.options) {
-                if (const std::size_t at = value.find("{}"); at != std::string::npos) value.replace(at, 2, folder.string());
+                if (const std::size_t at = value.find("{}"); at != std::string::npos) {
+                    value.replace(at, 2, folder.string());
+                }
                 if (value.empty()) {
                     args.push_back(name);
                 } else if (equals) {
@@ -350,8 +352,9 @@ TEST(CaptureCommand, EveryOptionMeansTheSameWithItsValueAfterASpaceOrAnEqualsSig
 
     // --bench and --json, the figures from both forms alike but the timings.
     std::vector<nlohmann::json> figures;
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--bench", "1", "--at", "150", "--size", "32x18", "--json"},
-                                                 std::vector<std::string>{"--bench=1", "--at=150", "--size=32x18", "--json"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--bench", "1", "--at", "150", "--size", "32x18", "--json"},
+          std::vector<std::string>{"--bench=1", "--at=150", "--size=32x18", "--json"}}) {
         const RunResult run = runCapture(args);
         ASSERT_EQ(run.status, 0) << run.error;
         figures.push_back(nlohmann::json::parse(run.output, nullptr, false));

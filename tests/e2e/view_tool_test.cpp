@@ -537,7 +537,8 @@ TEST(ViewCommandLine, HelpListsTheKeysAndBadArgumentsGetOneLineAndStatus2) {
         for (const Case& c : std::vector<Case>{
                  {"--at", {"0 to " + tools::shortestDecimal(view::kScriptEnd), "default 0"}},
                  {"--paused", {}},
-                 {"--size", {tools::rangeText(tools::kSides), tools::sizeText(view::kDefaultWidth, view::kDefaultHeight)}},
+                 {"--size",
+                  {tools::rangeText(tools::kSides), tools::sizeText(view::kDefaultWidth, view::kDefaultHeight)}},
                  {"--scale", {scales, "default 1"}},
                  {"--shaders", {}},
                  {"--strip", {std::string("default ") + kStrip}},
@@ -546,7 +547,9 @@ TEST(ViewCommandLine, HelpListsTheKeysAndBadArgumentsGetOneLineAndStatus2) {
             const std::size_t at = help.find("\n  " + std::string(c.option) + " ", help.find("Options:"));
             ASSERT_NE(at, std::string::npos) << c.option << " in:\n" << help;
             const std::string line = help.substr(at + 1, help.find('\n', at + 1) - at - 1);
-            for (const std::string& said : c.said) EXPECT_NE(line.find(said), std::string::npos) << said << " in: " << line;
+            for (const std::string& said : c.said) {
+                EXPECT_NE(line.find(said), std::string::npos) << said << " in: " << line;
+            }
         }
     }
     struct Case {
@@ -555,10 +558,12 @@ TEST(ViewCommandLine, HelpListsTheKeysAndBadArgumentsGetOneLineAndStatus2) {
     };
     for (const Case& c : std::vector<Case>{
              {{"--scale", "3"}, "orvanth-view: --scale: '3' is not 1, 2, 4 or 8 (--help lists the options)\n"},
-             {{"--at=-2"}, "orvanth-view: --at: '-2' is not a time in seconds from 0 to 290 (--help lists the options)\n"},
+             {{"--at=-2"},
+              "orvanth-view: --at: '-2' is not a time in seconds from 0 to 290 (--help lists the options)\n"},
              {{"--at", "soon"},
               "orvanth-view: --at: 'soon' is not a time in seconds from 0 to 290 (--help lists the options)\n"},
-             {{"--window"}, "orvanth-view: The following argument was not expected: --window (--help lists the options)\n"},
+             {{"--window"},
+              "orvanth-view: The following argument was not expected: --window (--help lists the options)\n"},
              {{"--scale"}, "orvanth-view: --scale: 1 required N:1, 2, 4 or 8 missing (--help lists the options)\n"},
              {{"--measure", "2", "--paused"}, "orvanth-view: --paused excludes --measure (--help lists the options)\n"},
              {{"--shaders", "/no/such/folder"}, "orvanth-view: --shaders /no/such/folder is not a folder\n"}}) {

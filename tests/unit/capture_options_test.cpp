@@ -123,7 +123,7 @@ TEST(CaptureOptions, EachOptionTakesItsValueInBothForms) {
         EXPECT_EQ(a.quiet, b.quiet);
         EXPECT_EQ(a.checkOnly, b.checkOnly);
     }
-    const auto named = parse("--at 9.1 --out a.png --size 64x36 --strip s.png --soundtrack m.wav --quiet --scene --check");
+    const auto named = parse(lines[0]);
     ASSERT_TRUE(named.options);
     EXPECT_EQ(named.options->width, 64);
     EXPECT_EQ(named.options->strip, "s.png");

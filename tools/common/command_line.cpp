@@ -16,8 +16,8 @@ namespace {
 class ToolHelp : public CLI::Formatter {
 public:
     std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
-        return make_usage(app, name) + "\n" + make_description(app) + make_positionals(app) + make_groups(app, mode) + "\n" +
-               make_footer(app);
+        return make_usage(app, name) + "\n" + make_description(app) + make_positionals(app) +
+               make_groups(app, mode) + "\n" + make_footer(app);
     }
 
     std::string make_option_opts(const CLI::Option* option) const override {
@@ -37,12 +37,16 @@ public:
     }
 
 private:
+    // " needs --out excludes --at --size", the names in order whatever CLI11 keeps them in.
     static std::string relations(const CLI::Option* option) {
         std::string text;
-        for (const auto& [label, others] : {std::pair{" needs", option->get_needs()}, {" excludes", option->get_excludes()}}) {
-            if (others.empty()) continue;
-            text += label;
-            for (const CLI::Option* other : others) text += " " + other->get_name();
+        for (const auto& [label, others] :
+             {std::pair{" needs", option->get_needs()}, {" excludes", option->get_excludes()}}) {
+            std::vector<std::string> names;
+            for (const CLI::Option* other : others) names.push_back(other->get_name());
+            std::sort(names.begin(), names.end());
+            if (!names.empty()) text += label;
+            for (const std::string& name : names) text += " " + name;
         }
         return text;
     }
@@ -129,7 +133,9 @@ CLI::Validator secondsIn(double low, double high) {
     return CLI::Validator(
         [low, high, range](std::string& text) -> std::string {
             const auto value = parseNumber(text);
-            if (!value || *value < low || *value > high) return tools::quoted(text) + " is not a time in seconds from " + range;
+            if (!value || *value < low || *value > high) {
+                return tools::quoted(text) + " is not a time in seconds from " + range;
+            }
             text = exactText(*value);
             return {};
         },
