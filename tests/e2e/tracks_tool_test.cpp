@@ -161,6 +161,12 @@ TEST(TracksTool, PlotsTheScriptAsAPng) {
     EXPECT_EQ(be32(16), 1500u);
     EXPECT_EQ(be32(20), 1750u);
 
+    // The file named after an equals sign: the same picture.
+    const std::filesystem::path again = ScratchDir() / "script-again.png";
+    const ToolRun equals = RunTracks({"--plot=" + again.string()});
+    ASSERT_EQ(equals.status, 0) << equals.err;
+    EXPECT_EQ(ReadFile(again), bytes);
+
     const ToolRun unwritable = RunTracks({"--plot", (png.parent_path() / "missing" / "script.png").string()});
     EXPECT_EQ(unwritable.status, 3);
     EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos) << unwritable.err;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 
 #include "render/strip_loader.h"
 #include "tools/capture/frame_folder.h"
@@ -13,6 +14,9 @@ namespace {
 
 using tools::quoted;
 using tools::rangeText;
+
+// A span starts where demo time does, unless --from says otherwise.
+constexpr double kSpanStart = static_cast<double>(kTimeRange.low);
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size()) return false;
@@ -70,9 +74,10 @@ void declareOptions(CLI::App& app, Given& given) {
     CLI::Option* at = app.add_option("--at", given.at, "the demo time of a still, in seconds")
                           ->type_name("T")
                           ->transform(seconds);
-    CLI::Option* from = app.add_option("--from", given.from, "the span's start, in seconds (default 0)")
+    CLI::Option* from = app.add_option("--from", given.from, "the span's start, in seconds")
                             ->type_name("A")
-                            ->transform(seconds);
+                            ->transform(seconds)
+                            ->default_str(shortestDecimal(kSpanStart));
     CLI::Option* to = app.add_option("--to", given.to,
                                      "the span's end, in seconds (default: where the demo ends, with the soundtrack;\n"
                                      "at " + shortestDecimal(kScriptEnd) +
@@ -153,8 +158,9 @@ void declareOptions(CLI::App& app, Given& given) {
     app.footer("Exit status: " + std::to_string(kExitDone) + " done, " + std::to_string(kExitNoGl) +
                " no usable GL, " + std::to_string(kExitBadInput) +
                " bad command line, data file or output (a frame folder of other\nframes, for one), " +
-               std::to_string(kExitWriteFailed) +
-               " writing failed, 128 + the signal when interrupted (130 for Ctrl-C, 143 for SIGTERM)");
+               std::to_string(kExitWriteFailed) + " writing failed, " + std::to_string(kExitSignalBase) +
+               " + the signal when interrupted (" + std::to_string(kExitSignalBase + SIGINT) + " for Ctrl-C, " +
+               std::to_string(kExitSignalBase + SIGTERM) + " for SIGTERM)");
 }
 
 // A video container named by the file's ending, if it names one.
@@ -170,7 +176,7 @@ std::optional<Container> videoContainerFor(std::string_view out) {
 bool settleSchedule(const Given& given, const SoundtrackLength& soundtrackLength, CaptureOptions& options,
                     std::string& error) {
     const bool needsSpan = !given.at;
-    const double from = given.from.value_or(0.0);
+    const double from = given.from.value_or(kSpanStart);
     double to = kScriptEnd;
     if (given.to) {
         to = *given.to;
