@@ -49,8 +49,9 @@ async function pageFrameMs() {
 // The native passes' shortest frame at the same moment and size (orvanth-capture's bench).
 function nativeFrameMs() {
   const out = execFileSync(capture, ['--bench', String(framesPerRound), '--at', String(seconds), '--size',
-                                     `${width}x${height}`, '--quiet'], { cwd: path.dirname(capture), encoding: 'utf8' });
-  return Number(out.match(/^all passes\s+([\d.]+)/m)[1]);
+                                     `${width}x${height}`, '--quiet', '--json'],
+                          { cwd: path.dirname(capture), encoding: 'utf8' });
+  return JSON.parse(out).milliseconds.all_passes.min;
 }
 
 async function clickToFirstFrameMs() {

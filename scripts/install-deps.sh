@@ -8,8 +8,8 @@
 #            Slurm cluster, its capture tests run ffmpeg)
 #   package  make the demo's Debian package (after `play`)
 #   fuzz     the suites under the sanitizers and the libFuzzer targets (clang and its runtime), after `test`
-#   farm     capture shards on a worker and the assembly (the tools, GNU parallel, ffmpeg); Slurm itself comes
-#            from the cluster
+#   farm     capture shards on a worker and the assembly (the tools, GNU parallel, ffmpeg, jq for the bench's
+#            figures); Slurm itself comes from the cluster
 #   windows  cross-build the Windows package and smoke-test it under Wine
 #   web      build the web site with emscripten and test it in chromium (npm, for the tests' browser driver)
 set -euo pipefail
@@ -17,11 +17,14 @@ set -euo pipefail
 usage="usage: install-deps.sh play|test|package|fuzz|farm|windows|web ..."
 [ $# -gt 0 ] || { echo "$usage" >&2; exit 2; }
 
-# Building the demo: the compiler, the libraries it links, Mesa's GL, and what makes its two data files.
+# Building the demo: the compiler, the libraries it links, Mesa's GL, and what makes its two data files; and the
+# header-only libraries of the tools beside it (their command lines, their figures for scripts), which every
+# configure of the tree reads.
 build=(
   cmake g++ make pkg-config
   libsdl2-dev libepoxy-dev libfreeimage-dev libx11-dev libgl1-mesa-dri
   libfreetype-dev fonts-dejavu-core
+  libcli11-dev nlohmann-json3-dev
 )
 # The tools beside it: an offscreen GL context through EGL, ffmpeg for videos, gnuplot for the tracks' plot.
 tools=(libegl1 libegl-dev ffmpeg gnuplot-nox)
@@ -39,11 +42,11 @@ for job in "$@"; do
     test)
       packages+=("${build[@]}" "${tools[@]}" "${virtual_display[@]}"
         libgtest-dev libgmock-dev libbenchmark-dev xdotool imagemagick dpkg-dev glslang-tools
-        slurm-wlm munge parallel)
+        slurm-wlm munge parallel jq)
       ;;
     package) packages+=(dpkg-dev binutils) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    farm) packages+=("${build[@]}" "${tools[@]}" parallel) ;;
+    farm) packages+=("${build[@]}" "${tools[@]}" parallel jq) ;;
     windows)
       # The cross toolchain and what builds the libraries from Debian's sources; the native build for the data
       # files and the capture tool; Wine with a virtual display and a sound server for the smoke test.

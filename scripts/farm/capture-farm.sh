@@ -95,20 +95,24 @@ check_with_tool() {
   fi
 }
 
-# Only an estimate: the bench spreads its frames over the span; N machines share the frames evenly.
+# Only an estimate: the bench spreads its frames over the span; N machines share the frames evenly. The figures
+# are read from the bench's JSON object (orvanth-capture --bench N --json; the README lists its fields).
 if [ -n "$bench" ]; then
-  figures="$("$tools/orvanth-capture" --bench "$bench" "${span[@]}" "${draw[@]}" --quiet \
+  command -v jq >/dev/null || fail "jq is needed to read the bench's figures (sudo apt-get install jq)"
+  figures="$("$tools/orvanth-capture" --bench "$bench" --json "${span[@]}" "${draw[@]}" --quiet \
     --strip "$strip" --soundtrack "$soundtrack")" ||
     fail "the bench did not run here (orvanth-capture --bench failed)"
-  printf '%s\n' "$figures"
-  printf '%s\n' "$figures" | awk -v shards="$shards" '
+  read_figures='[.capture.frames, .capture.milliseconds_per_frame, .capture.from, .capture.to, .capture.fps,
+    .width, .height] | if all(type == "number") then @tsv else error("a figure is missing") end'
+  fields="$(jq -r "$read_figures" <<<"$figures" 2>&1)" ||
+    fail "the bench's figures could not be read (${fields//$'\n'/ })"
+  read -r frames ms from to fps width height <<<"$fields"
+  awk -v frames="$frames" -v ms="$ms" -v shards="$shards" -v span="$from to $to s at $fps fps, ${width}x$height" '
     function clock(s) { return sprintf("%d:%02d:%02d", s / 3600, (s % 3600) / 60, s % 60) }
-    /^(all passes|read back|PNG encode) / { ms += $NF }
-    /^capture of / { for (i = 1; i <= NF && !frames; i++) if ($i ~ /^\([0-9]+$/) frames = substr($i, 2) }
-    END {
+    BEGIN {
       per_machine = int((frames + shards - 1) / shards)
-      printf "capture-farm: %d frames at %.1f ms each here: about %s on %d machines like this one " \
-             "(%d frames each), %s on one\n", frames, ms, clock(per_machine * ms / 1000), shards, per_machine,
+      printf "capture-farm: %d frames (%s) at %.1f ms each here: about %s on %d machines like this one " \
+             "(%d frames each), %s on one\n", frames, span, ms, clock(per_machine * ms / 1000), shards, per_machine,
              clock(frames * ms / 1000)
     }'
   exit 0

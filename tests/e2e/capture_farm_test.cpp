@@ -147,8 +147,78 @@ TEST(CaptureFarm, TheEstimateForNMachinesComesFromTheBench) {
     const fs::path dir = scratchFolder("farm_estimate");
     const RunResult run = runFarm(shortSpan({"--shards", "4", "--bench", "2"}), dir);
     ASSERT_EQ(run.status, 0) << run.error;
-    EXPECT_NE(run.output.find("capture of 9 to 11 s at 10 fps (20 frames)"), std::string::npos) << run.output;
+    EXPECT_TRUE(isOneLine(run.output)) << run.output;
+    EXPECT_NE(run.output.find("capture-farm: 20 frames (9 to 11 s at 10 fps, 64x36) at "), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(" ms each here: about "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("on 4 machines like this one (5 frames each)"), std::string::npos) << run.output;
+}
+
+// A tools folder whose orvanth-capture is a stand-in: it records its arguments and prints the given text as its
+// figures (or fails), so the estimate's arithmetic and the reading of the figures can be checked exactly.
+fs::path standInTools(const fs::path& dir, const std::string& figures, int status) {
+    const fs::path tools = dir / "tools";
+    fs::create_directories(tools);
+    for (const char* data : {"data-files.sh", kShoutOutStripFile, kSoundtrackFile}) {
+        fs::create_symlink(runDir() / data, tools / data);
+    }
+    std::ofstream(dir / "figures") << figures;
+    std::ofstream(tools / "orvanth-capture") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >\"" << (dir / "arguments").string()
+                                             << "\"\ncat \"" << (dir / "figures").string() << "\"\nexit " << status
+                                             << "\n";
+    fs::permissions(tools / "orvanth-capture", fs::perms::owner_all);
+    return tools;
+}
+
+TEST(CaptureFarm, TheEstimateIsReadFromTheBenchsJsonFigures) {
+    if (!tools::isOnPath("jq")) GTEST_SKIP() << "jq is not installed (scripts/install-deps.sh test)";
+    const std::string figures =
+        R"({"frames":8,"width":1280,"height":720,"picture":"final","renderer":"a GL","at":null,)"
+        R"("milliseconds":{},"frames_per_second":0.07,)"
+        R"("capture":{"from":0.0,"to":264.0,"fps":60,"frames":15840,"milliseconds_per_frame":14995.9,)"
+        R"("drawing_seconds":1.0,"seconds":2.0}})";
+    struct Case {
+        const char* what;
+        std::string figures;
+        int status;  // the stand-in's
+        int farmStatus;
+        std::string said;  // on standard output when the farm ends with 0, on standard error otherwise
+    };
+    const std::vector<Case> cases = {
+        // The figures of the README's example, and what the README says the farm makes of them.
+        {"the figures", figures, 0, 0,
+         "capture-farm: 15840 frames (0 to 264 s at 60 fps, 1280x720) at 14995.9 ms each here: about 4:07:25 on 16 "
+         "machines like this one (990 frames each), 65:58:55 on one\n"},
+        {"a table for people", "capture of 0 to 264 s at 60 fps (15840 frames)", 0, 2,
+         "capture-farm: the bench's figures could not be read ("},
+        {"a figure missing", R"({"width":1280,"height":720,"capture":{"frames":15840}})", 0, 2,
+         "capture-farm: the bench's figures could not be read (jq: error"},
+        {"a figure that is no number", std::string(figures).replace(figures.find("15840"), 5, "\"15840\""), 0, 2,
+         "a figure is missing"},
+        {"a failed bench", "", 1, 2, "capture-farm: the bench did not run here"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = scratchFolder("farm_estimate_stand_in");
+        const fs::path tools = standInTools(dir, c.figures, c.status);
+        const RunResult run = runFarm({"--shards", "16", "--bench", "8", "--size", "1280x720", "--to", "264",
+                                       "--tools", tools.string()},
+                                      dir / "logs", 30s);
+        EXPECT_EQ(run.status, c.farmStatus) << run.error;
+        if (c.farmStatus == 0) {
+            EXPECT_EQ(run.output, c.said);
+            EXPECT_EQ(run.error, "");
+        } else {
+            EXPECT_TRUE(isOneLine(run.error)) << run.error;
+            EXPECT_NE(run.error.find(c.said), std::string::npos) << run.error;
+            EXPECT_EQ(run.output, "");
+        }
+        // The tool was asked for its figures as JSON, over the span and at the size given.
+        const std::string arguments = readFile(dir / "arguments");
+        for (const char* asked : {"--bench\n8\n", "--json\n", "--to\n264\n", "--size\n1280x720\n"}) {
+            EXPECT_NE(arguments.find(asked), std::string::npos) << asked << " not in:\n" << arguments;
+        }
+    }
 }
 
 // A frame name taken by a folder: the shard that draws that frame cannot write it and fails.

@@ -93,7 +93,9 @@ TEST(PlayScript, InstallsAndBuildsOnlyWhatThePlayNeedsAndKeepsWholeScreenshots) 
 
     const std::string installed = sandbox.recorded("apt-get");
     EXPECT_NE(installed.find("install"), std::string::npos) << installed;
-    for (const char* needed : {"libsdl2-dev", "libepoxy-dev", "libfreeimage-dev", "xvfb", "imagemagick"}) {
+    // The tree's configure reads the tools' header-only libraries too, so playing needs them.
+    for (const char* needed : {"libsdl2-dev", "libepoxy-dev", "libfreeimage-dev", "libcli11-dev", "nlohmann-json3-dev",
+                               "xvfb", "imagemagick"}) {
         EXPECT_NE(installed.find(needed), std::string::npos) << needed << " missing from: " << installed;
     }
     for (const char* unwanted : {"slurm", "munge", "clang", "gtest", "gmock", "benchmark", "parallel", "wine",

@@ -107,12 +107,42 @@ TEST(TracksTool, RefusesWhatIsNotATimeWithOneLineAndStatus2) {
         const ToolRun run = RunTracks({"12", bad});
         EXPECT_EQ(run.status, 2) << "'" << bad << "'";
         EXPECT_EQ(run.out, "") << "'" << bad << "'";
-        EXPECT_NE(run.err.find("'" + bad + "'"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("'" + bad + "' is not a time in seconds"), std::string::npos) << run.err;
         EXPECT_EQ(Split(run.err, '\n').size(), 1u) << run.err;
     }
-    const ToolRun noTimes = RunTracks({});
-    EXPECT_EQ(noTimes.status, 2);
-    EXPECT_NE(noTimes.err.find("usage"), std::string::npos) << noTimes.err;
+    // Nothing to do, an unknown option, a missing value, times and a plot at once: one line each, nothing drawn.
+    const std::filesystem::path png = ScratchDir() / "refused.png";
+    struct Case {
+        std::vector<std::string> args;
+        const char* said;
+    };
+    for (const Case& c : std::vector<Case>{{{}, "nothing to do: give times T... or --plot FILE.png"},
+                                           {{"--frobnicate", "3"}, "not expected: --frobnicate"},
+                                           {{"--plot"}, "--plot: 1 required"},
+                                           {{"--plot=", "3"}, "--plot: an empty value names nothing"},
+                                           {{"3", "--plot", png.string()}, "excludes"}}) {
+        const ToolRun run = RunTracks(c.args);
+        EXPECT_EQ(run.status, 2) << c.said;
+        EXPECT_EQ(run.out, "") << c.said;
+        EXPECT_EQ(run.err.rfind("orvanth-tracks: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_EQ(Split(run.err, '\n').size(), 1u) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(png)) << c.said;
+    }
+    // A negative infinity would be read as options ("-i", "-n", "-f"); after "--" it is a time.
+    const ToolRun infinity = RunTracks({"--", "-inf"});
+    EXPECT_EQ(infinity.status, 0) << infinity.err;
+    EXPECT_EQ(Split(infinity.out, '\n').size(), 2u) << infinity.out;
+}
+
+TEST(TracksTool, HelpNamesTheTimesAndThePlot) {
+    const ToolRun run = RunTracks({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    for (const char* said : {"Usage: orvanth-tracks [OPTIONS] [T...]", "--plot FILE.png", "-h,--help",
+                             "3 the plot could not be made"}) {
+        EXPECT_NE(run.out.find(said), std::string::npos) << said << " in:\n" << run.out;
+    }
 }
 
 TEST(TracksTool, PlotsTheScriptAsAPng) {
@@ -130,6 +160,12 @@ TEST(TracksTool, PlotsTheScriptAsAPng) {
     };
     EXPECT_EQ(be32(16), 1500u);
     EXPECT_EQ(be32(20), 1750u);
+
+    // The file named after an equals sign: the same picture.
+    const std::filesystem::path again = ScratchDir() / "script-again.png";
+    const ToolRun equals = RunTracks({"--plot=" + again.string()});
+    ASSERT_EQ(equals.status, 0) << equals.err;
+    EXPECT_EQ(ReadFile(again), bytes);
 
     const ToolRun unwritable = RunTracks({"--plot", (png.parent_path() / "missing" / "script.png").string()});
     EXPECT_EQ(unwritable.status, 3);

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,12 +18,17 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "data_files.h"
 #include "tests/e2e/capture_e2e_support.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/virtual_display.h"
 #include "tests/support/x11_screen.h"
+#include "tools/capture/capture_options.h"
+#include "tools/common/option_values.h"
+#include "tools/view/view_options.h"
 
 namespace orvanth::test {
 namespace {
@@ -75,7 +81,10 @@ public:
         if (prepare) prepare(folder_);
         ProcessOptions options;
         options.program = runDir() / "orvanth-view";
-        options.arguments = {"--size", std::to_string(kViewWidth) + "x" + std::to_string(kViewHeight)};
+        // The screen's size for the window, unless the test names one.
+        const bool sized = std::any_of(arguments.begin(), arguments.end(),
+                                       [](const std::string& word) { return word.starts_with("--size"); });
+        if (!sized) options.arguments = {"--size", std::to_string(kViewWidth) + "x" + std::to_string(kViewHeight)};
         options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
         // The strip beside it as in the run folder, no soundtrack: it plays silent.
         options.workingDirectory = folder_;
@@ -295,20 +304,88 @@ TEST(ViewPause, HoldsTheTimeAndThePicture) {
 }
 
 // A FIFO for the strip or the soundtrack is not opened (its open would wait for a writer for ever): the viewer
-// says so, draws, and Escape ends it.
+// says so, draws, and Escape ends it. The options' values mean the same after a space or an equals sign.
 TEST(ViewDataFiles, AFifoForTheStripOrTheSoundtrackIsNotOpened) {
-    Viewer viewer({"--at", "150", "--paused", "--scale", "8", "--strip", "strip.fifo", "--soundtrack", "sound.fifo"},
-                  [](const fs::path& folder) {
-                      ASSERT_EQ(mkfifo((folder / "strip.fifo").c_str(), 0600), 0);
-                      ASSERT_EQ(mkfifo((folder / "sound.fifo").c_str(), 0600), 0);
-                  });
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--at", "150", "--paused", "--scale", "8", "--strip", "strip.fifo", "--soundtrack",
+                                   "sound.fifo"},
+          std::vector<std::string>{"--at=150", "--paused", "--scale=8", "--strip=strip.fifo",
+                                   "--soundtrack=sound.fifo"}}) {
+        SCOPED_TRACE(arguments.front());
+        Viewer viewer(arguments, [](const fs::path& folder) {
+            ASSERT_EQ(mkfifo((folder / "strip.fifo").c_str(), 0600), 0);
+            ASSERT_EQ(mkfifo((folder / "sound.fifo").c_str(), 0600), 0);
+        });
+        ASSERT_TRUE(viewer.display().running());
+        Title title;
+        ASSERT_TRUE(viewer.waitForTime("150.000", title));
+        EXPECT_FALSE(title.playing);
+        EXPECT_EQ(title.renderSize, "40x22 (1/8)");
+        viewer.quit();
+        const std::string error = viewer.process().stderrText();
+        EXPECT_NE(error.find("cannot read the strip strip.fifo: it is not a regular file"), std::string::npos)
+            << error;
+        EXPECT_NE(error.find("cannot read sound.fifo: it is not a regular file"), std::string::npos) << error;
+    }
+}
+
+// --measure N: after the warm-up N frames at the starting time, one JSON line with what was drawn and how fast,
+// status 0; each option means the same after a space or an equals sign.
+TEST(ViewMeasure, PrintsOneJsonLineOfItsFramesAndEnds) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int renderWidth, renderHeight, scale;
+        double at;
+        int frames;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--scale", "4", "--at", "150", "--measure", "2"}, 80, 45, 4, 150.0, 2},
+             {{"--size=320x180", "--scale=8", "--at=30.5", "--measure=3"}, 40, 22, 8, 30.5, 3},
+             {{"--size", "160x90", "--measure", "1"}, 160, 90, 1, 0.0, 1}}) {
+        SCOPED_TRACE(c.arguments.front());
+        Viewer viewer(c.arguments);
+        ASSERT_TRUE(viewer.display().running());
+        const auto end = viewer.process().waitForEnd(60s);
+        ASSERT_TRUE(end.has_value()) << "the measurement did not end";
+        EXPECT_EQ(end->exitCode, 0) << viewer.process().stderrText();
+        const std::string out = viewer.process().stdoutText();
+        ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        const nlohmann::json figures = nlohmann::json::parse(out, nullptr, false);
+        ASSERT_TRUE(figures.is_object()) << out;
+        EXPECT_EQ(figures["render"]["width"], c.renderWidth);
+        EXPECT_EQ(figures["render"]["height"], c.renderHeight);
+        EXPECT_EQ(figures["window"]["width"], c.renderWidth * c.scale);
+        EXPECT_EQ(figures["scale"], c.scale);
+        EXPECT_EQ(figures["divisor"], c.scale);
+        EXPECT_EQ(figures["capped"], false);
+        EXPECT_EQ(figures["at"], c.at);
+        EXPECT_EQ(figures["frames"], c.frames);
+        const double seconds = figures["seconds"];
+        EXPECT_GT(seconds, 0.0);
+        EXPECT_NEAR(figures["fps"].get<double>(), c.frames / seconds, 1e-9 * c.frames / seconds);
+        EXPECT_TRUE(figures["renderer"].is_string());
+    }
+}
+
+// Escape before the frames are drawn: no figures, one line, status 3.
+TEST(ViewMeasure, StoppedBeforeItsFramesItPrintsNothingAndEndsWith3) {
+    Viewer viewer({"--scale", "8", "--at", "150", "--measure", "10000"});
     ASSERT_TRUE(viewer.display().running());
-    Title title;
-    ASSERT_TRUE(viewer.waitForTime("150.000", title));
-    viewer.quit();
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!findMappedWindowTitled(viewer.display().name(), "orvanth-view") &&
+           std::chrono::steady_clock::now() < deadline) {
+        ASSERT_FALSE(viewer.process().waitForEnd(0ms).has_value()) << viewer.process().stderrText();
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(viewer.key("Escape"));
+    const auto end = viewer.process().waitForEnd(30s);
+    ASSERT_TRUE(end.has_value()) << "Escape did not end the measurement";
+    EXPECT_EQ(end->exitCode, 3);
+    EXPECT_EQ(viewer.process().stdoutText(), "");
     const std::string error = viewer.process().stderrText();
-    EXPECT_NE(error.find("cannot read the strip strip.fifo: it is not a regular file"), std::string::npos) << error;
-    EXPECT_NE(error.find("cannot read sound.fifo: it is not a regular file"), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("orvanth-view: the measurement was stopped after ", 0), 0u) << error;
+    EXPECT_NE(error.find(" of 10000 frames\n"), std::string::npos) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
 }
 
 // A window far larger than the GL draws quickly is drawn coarser, says so in its title, and still ends on Escape
@@ -447,30 +524,66 @@ TEST(ViewCommandLine, HelpListsTheKeysAndBadArgumentsGetOneLineAndStatus2) {
     {
         const auto [status, process] = run({"--help"});
         EXPECT_EQ(status, 0);
-        EXPECT_NE(process->stdoutText().find("Page Up / Page Down"), std::string::npos) << process->stdoutText();
+        const std::string help = process->stdoutText();
+        EXPECT_NE(help.find("Page Up / Page Down"), std::string::npos) << help;
+        // Every option on a line of its own, with the values its check takes.
+        std::string scales;
+        for (const int scale : view::kScales) scales += (scales.empty() ? "" : ", ") + std::to_string(scale);
+        scales.replace(scales.rfind(", "), 2, " or ");
+        struct Case {
+            const char* option;
+            std::vector<std::string> said;
+        };
+        for (const Case& c : std::vector<Case>{
+                 {"--at", {"0 to " + tools::shortestDecimal(view::kScriptEnd), "default 0"}},
+                 {"--paused", {}},
+                 {"--size",
+                  {tools::rangeText(tools::kSides), tools::sizeText(view::kDefaultWidth, view::kDefaultHeight)}},
+                 {"--scale", {scales, "default 1"}},
+                 {"--shaders", {}},
+                 {"--strip", {std::string("default ") + kShoutOutStripFile}},
+                 {"--soundtrack", {std::string("default ") + kSoundtrackFile}},
+                 {"--measure", {tools::rangeText(view::kMeasureFrameRange), "excludes --paused"}}}) {
+            const std::size_t at = help.find("\n  " + std::string(c.option) + " ", help.find("Options:"));
+            ASSERT_NE(at, std::string::npos) << c.option << " in:\n" << help;
+            const std::string line = help.substr(at + 1, help.find('\n', at + 1) - at - 1);
+            for (const std::string& said : c.said) {
+                EXPECT_NE(line.find(said), std::string::npos) << said << " in: " << line;
+            }
+        }
     }
     struct Case {
         std::vector<std::string> args;
         std::string line;
     };
     for (const Case& c : std::vector<Case>{
-             {{"--scale", "3"}, "orvanth-view: --scale wants 1, 2, 4 or 8, not '3'\n"},
-             {{"--at", "-2"}, "orvanth-view: --at wants a time in seconds from 0 to 290, not '-2'\n"},
-             {{"--window"}, "orvanth-view: unknown option '--window' (--help lists the options)\n"},
+             {{"--scale", "3"}, "orvanth-view: --scale: '3' is not 1, 2, 4 or 8 (--help lists the options)\n"},
+             {{"--at=-2"},
+              "orvanth-view: --at: '-2' is not a time in seconds from 0 to 290 (--help lists the options)\n"},
+             {{"--at", "soon"},
+              "orvanth-view: --at: 'soon' is not a time in seconds from 0 to 290 (--help lists the options)\n"},
+             {{"--window"},
+              "orvanth-view: The following argument was not expected: --window (--help lists the options)\n"},
+             {{"--scale"}, "orvanth-view: --scale: 1 required N:1, 2, 4 or 8 missing (--help lists the options)\n"},
+             {{"--measure", "2", "--paused"}, "orvanth-view: --paused excludes --measure (--help lists the options)\n"},
              {{"--shaders", "/no/such/folder"}, "orvanth-view: --shaders /no/such/folder is not a folder\n"}}) {
         const auto [status, process] = run(c.args);
         EXPECT_EQ(status, 2) << c.args.front();
         EXPECT_EQ(process->stderrText(), c.line);
+        EXPECT_EQ(process->stdoutText(), "");
     }
 }
 
 TEST(ViewCommandLine, AShaderFolderWithoutTheFilesIsRefused) {
-    Viewer viewer({"--shaders", "empty"}, [](const fs::path& folder) { fs::create_directories(folder / "empty"); });
-    ASSERT_TRUE(viewer.display().running());
-    const auto end = viewer.process().waitForEnd(30s);
-    ASSERT_TRUE(end.has_value());
-    EXPECT_EQ(end->exitCode, 2);
-    EXPECT_EQ(viewer.process().stderrText(), "orvanth-view: --shaders empty: cannot read vertex.glsl there\n");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--shaders", "empty"}, std::vector<std::string>{"--shaders=empty"}}) {
+        Viewer viewer(arguments, [](const fs::path& folder) { fs::create_directories(folder / "empty"); });
+        ASSERT_TRUE(viewer.display().running());
+        const auto end = viewer.process().waitForEnd(30s);
+        ASSERT_TRUE(end.has_value());
+        EXPECT_EQ(end->exitCode, 2);
+        EXPECT_EQ(viewer.process().stderrText(), "orvanth-view: --shaders empty: cannot read vertex.glsl there\n");
+    }
 }
 
 struct NoGlCase {

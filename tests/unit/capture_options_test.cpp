@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,8 +70,87 @@ TEST(CaptureOptions, EachKindOfOutputAndItsDefaults) {
     EXPECT_FALSE(bench.options->benchAtOneTime);
     EXPECT_TRUE(parse("--bench 3 --at 100").options->benchAtOneTime);
 
+    const auto json = parse("--bench 2 --json");
+    ASSERT_TRUE(json.options) << json.error;
+    EXPECT_TRUE(json.options->benchJson);
+    EXPECT_FALSE(bench.options->benchJson) << "the table for people unless asked";
+
     EXPECT_TRUE(parse("--help").help);
-    EXPECT_FALSE(parse("--at 1 --bogus -h").help) << "the unknown option comes first";
+    EXPECT_TRUE(parse("--at 1 -h").help);
+    EXPECT_FALSE(parse("--at 1 --out a.png").help);
+}
+
+// Every option that takes a value takes it as the next word or after '=', with the same meaning.
+TEST(CaptureOptions, EachOptionTakesItsValueInBothForms) {
+    const char* lines[] = {
+        "--at 9.1 --out a.png --size 64x36 --strip s.png --soundtrack m.wav --quiet --scene --check",
+        "--from 9 --to 10 --fps 10 --shard 1/4 --out f/",
+        "--assemble f/ --from 9 --to 10 --out v.mkv",
+        "--bench 3 --at 100 --json",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        // "--name value" -> "--name=value"
+        std::string joined = line;
+        for (std::size_t at = joined.find(' '); at != std::string::npos; at = joined.find(' ', at + 1)) {
+            if (joined[at + 1] != '-') joined[at] = '=';
+        }
+        ASSERT_NE(joined, line);
+        const auto spaced = parse(line);
+        const auto equals = parse(joined);
+        ASSERT_TRUE(spaced.options) << spaced.error;
+        ASSERT_TRUE(equals.options) << joined << ": " << equals.error;
+        const CaptureOptions& a = *spaced.options;
+        const CaptureOptions& b = *equals.options;
+        EXPECT_EQ(a.mode, b.mode);
+        EXPECT_EQ(a.at, b.at);
+        EXPECT_EQ(a.schedule.from, b.schedule.from);
+        EXPECT_EQ(a.schedule.to, b.schedule.to);
+        EXPECT_EQ(a.schedule.fps, b.schedule.fps);
+        EXPECT_EQ(a.shard.has_value(), b.shard.has_value());
+        if (a.shard && b.shard) {
+            EXPECT_EQ(a.shard->index, b.shard->index);
+            EXPECT_EQ(a.shard->count, b.shard->count);
+        }
+        EXPECT_EQ(a.width, b.width);
+        EXPECT_EQ(a.height, b.height);
+        EXPECT_EQ(a.out, b.out);
+        EXPECT_EQ(a.frames, b.frames);
+        EXPECT_EQ(a.strip, b.strip);
+        EXPECT_EQ(a.soundtrack, b.soundtrack);
+        EXPECT_EQ(a.benchFrames, b.benchFrames);
+        EXPECT_EQ(a.benchJson, b.benchJson);
+        EXPECT_EQ(a.scene, b.scene);
+        EXPECT_EQ(a.quiet, b.quiet);
+        EXPECT_EQ(a.checkOnly, b.checkOnly);
+    }
+    const auto named = parse(lines[0]);
+    ASSERT_TRUE(named.options);
+    EXPECT_EQ(named.options->width, 64);
+    EXPECT_EQ(named.options->strip, "s.png");
+    EXPECT_TRUE(named.options->checkOnly);
+    const auto shard = parse("--from 9 --to 10 --fps 10 --shard=1/4 --out=f/");
+    ASSERT_TRUE(shard.options && shard.options->shard);
+    EXPECT_EQ(shard.options->shard->index, 1);
+    EXPECT_EQ(shard.options->shard->count, 4);
+}
+
+// A time is read straight into a double, as std::from_chars reads it. Reading it through long double first (as a
+// general-purpose parser does) rounds twice: this text lies a hair above the midpoint between 100 and the next
+// double, so it must round up, and twice-rounded it would tie to 100.
+TEST(CaptureOptions, ATimeIsTheDoubleNearestItsDecimal) {
+    const std::string text = "100.000000000000007105427357601001858711242675781250001";
+    double nearest = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), nearest);
+    ASSERT_NE(nearest, 100.0);
+    ASSERT_EQ(static_cast<double>(std::strtold(text.c_str(), nullptr)), 100.0) << "no longer a twice-rounded case";
+    const auto still = parse("--at " + text + " --out a.png");
+    ASSERT_TRUE(still.options) << still.error;
+    EXPECT_EQ(still.options->at, nearest);
+    const auto span = parse("--from=" + text + " --to 101 --out f/");
+    ASSERT_TRUE(span.options) << span.error;
+    EXPECT_EQ(span.options->schedule.from, nearest);
+    EXPECT_EQ(parse("--fps 030 --out f/").options->schedule.fps, 30) << "a leading zero is not octal";
 }
 
 TEST(CaptureOptions, BadCommandLinesAreRefusedWithOneLineThatSaysWhy) {
@@ -78,52 +159,62 @@ TEST(CaptureOptions, BadCommandLinesAreRefusedWithOneLineThatSaysWhy) {
         const char* said;  // a piece of the error line
     };
     const Case cases[] = {
-        {"--at 1 --out a.png --frobnicate", "unknown option '--frobnicate'"},
-        {"--at 1 --out a.png extra", "unknown option 'extra'"},
-        {"--at", "--at needs a value"},
-        {"--at soon --out a.png", "--at wants a time in seconds, not 'soon'"},
-        {"--at 1e999 --out a.png", "--at wants a time"},
-        {"--at inf --out a.png", "--at wants a time"},
-        {"--at -1 --out a.png", "--at -1 is negative"},
-        {"--from -0.5 --out f/", "--from -0.5 is negative"},
-        {"--at 1e300 --out a.png", "--at 1e+300 is too late"},
+        {"--at 1 --out a.png --frobnicate", "not expected: --frobnicate"},
+        {"--at 1 --out a.png extra", "not expected: extra"},
+        {"--at", "--at: 1 required"},
+        {"--at 1 --at 2 --out a.png", "--at: At Most 1"},
+        {"--at soon --out a.png", "--at: 'soon' is not a time in seconds from 0 to 1000000"},
+        {"--at 1e999 --out a.png", "--at: '1e999' is not a time"},
+        {"--at inf --out a.png", "--at: 'inf' is not a time"},
+        {"--at nan --out a.png", "--at: 'nan' is not a time"},
+        {"--at -1 --out a.png", "--at: '-1' is not a time in seconds from 0"},
+        {"--from -0.5 --out f/", "--from: '-0.5' is not a time"},
+        {"--at 1e300 --out a.png", "--at: '1e300' is not a time in seconds from 0 to 1000000"},
+        {"--to=1000000.5 --out f/", "--to: '1000000.5' is not a time"},
         {"--from 10 --to 9 --out f/", "the span 10 to 9 is empty or reversed"},
         {"--from 10 --to 10 --out f/", "is empty or reversed"},
         {"--from 300 --out f/", "the span 300 to 290 is empty or reversed"},
-        {"--fps 0 --out f/", "--fps must be a whole number from 1 to 240, not 0"},
-        {"--fps 241 --out f/", "not 241"},
-        {"--fps 29.97 --out f/", "--fps wants a whole number"},
+        {"--fps 0 --out f/", "--fps: '0' is not a whole number from 1 to 240"},
+        {"--fps=241 --out f/", "--fps: '241' is not a whole number from 1 to 240"},
+        {"--fps 29.97 --out f/", "--fps: '29.97' is not a whole number"},
+        {"--fps 0x10 --out f/", "--fps: '0x10' is not a whole number"},
         {"--size 15x720 --at 1 --out a.png", "each side must be 16 to 8192"},
         {"--size 1280x8193 --at 1 --out a.png", "each side must be 16 to 8192"},
-        {"--size 1280 --at 1 --out a.png", "--size wants WIDTHxHEIGHT"},
-        {"--size 12x80x3 --at 1 --out a.png", "--size wants WIDTHxHEIGHT"},
+        {"--size 1280 --at 1 --out a.png", "--size: '1280' is not WIDTHxHEIGHT"},
+        {"--size 12x80x3 --at 1 --out a.png", "is not WIDTHxHEIGHT"},
         {"--size -64x36 --at 1 --out a.png", "each side must be 16 to 8192"},
-        {"--at 1 --from 0 --out a.png", "give one or the other"},
+        {"--at 1 --from 0 --out a.png", "--at excludes --from"},
+        {"--to 5 --at 1 --out a.png", "excludes"},
         {"--out a.png", "give --at T"},
         {"--at 3 --out f/", "--at makes one still: give --out FILE.png"},
         {"--at 3 --out a.jpg", "is none of"},
         {"--out frames", "is none of"},
         {"--out clip.mp4 --size 65x36", "a video needs an even width and height"},
-        {"--bench 0", "--bench wants a number of frames"},
-        {"--bench 4 --out a.png --at 1", "--bench only measures"},
+        {"--bench 0", "--bench: '0' is not a whole number from 1 to 100000"},
+        {"--bench 100001", "--bench: '100001' is not a whole number from 1 to 100000"},
+        {"--bench 4 --out a.png --at 1", "excludes --bench"},
+        {"--json --at 1 --out a.png", "--json requires --bench"},
         {"--scene", "nothing to do"},
-        {"--quiet=yes --at 1 --out a.png", "--quiet takes no value"},
-        {"--strip= --at 1 --out a.png", "--strip needs a value that is not empty"},
+        {"--quiet=yes --at 1 --out a.png", "disallowed flag override"},
+        {"--strip= --at 1 --out a.png", "--strip: an empty value names nothing"},
+        {"--out= --at 1", "--out: an empty value names nothing"},
         {"--from 0 --to 100000 --fps 240 --out f/", "1 to 10000000 can be made"},
-        {"--shard 3/3 --out f/", "--shard wants K/N, whole numbers with 0 <= K < N <= 100000 (such as 0/4), not '3/3'"},
-        {"--shard 1 --out f/", "--shard wants K/N"},
-        {"--shard -1/2 --out f/", "--shard wants K/N"},
-        {"--shard 0/0 --out f/", "--shard wants K/N"},
-        {"--shard 1/2x --out f/", "--shard wants K/N"},
-        {"--shard 0/100001 --out f/", "--shard wants K/N"},
+        {"--shard 3/3 --out f/", "--shard: '3/3' is not K/N, whole numbers with 0 <= K < N <= 100000 (such as 0/4)"},
+        {"--shard 1 --out f/", "--shard: '1' is not K/N"},
+        {"--shard -1/2 --out f/", "is not K/N"},
+        {"--shard 0/0 --out f/", "is not K/N"},
+        {"--shard 1/2x --out f/", "is not K/N"},
+        {"--shard 0/100001 --out f/", "is not K/N"},
         {"--shard 1/2 --out clip.mp4", "a shard's frames go into a folder that all shards share: give --out DIR/"},
-        {"--shard 1/2 --at 3 --out a.png", "give --out DIR/"},
-        {"--shard 0/2 --bench 3", "--bench only measures and writes nothing: leave out --shard"},
+        {"--shard 1/2 --at 3 --out a.png", "excludes"},
+        {"--shard 0/2 --bench 3", "excludes"},
         {"--assemble f/ --out a.png", "--assemble makes a video: give --out FILE.mp4 or FILE.mkv"},
-        {"--assemble f/", "give --out FILE.mp4"},
-        {"--assemble f/ --size 64x36 --out v.mp4", "leave out --size"},
-        {"--assemble f/ --scene --out v.mp4", "leave out --scene"},
-        {"--assemble f/ --shard 0/2 --out v.mp4", "leave out --shard"},
+        {"--assemble f/", "--assemble requires --out"},
+        {"--assemble f/ --size 64x36 --out v.mp4", "--assemble excludes --size"},
+        {"--assemble f/ --scene --out v.mp4", "--assemble excludes --scene"},
+        {"--assemble f/ --shard 0/2 --out v.mp4", "--shard excludes --assemble"},
+        {"--assemble f/ --strip s.png --out v.mp4", "--assemble excludes --strip"},
+        {"--assemble f/ --bench 2 --out v.mp4", "excludes"},
     };
     for (const Case& c : cases) {
         const ParsedCommandLine parsed = parse(c.line);

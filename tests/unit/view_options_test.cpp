@@ -27,6 +27,7 @@ TEST(ViewOptions, DefaultsAreAWholeWindowFromTheStartWithTheFilesHere) {
     EXPECT_EQ(parsed.options->shaderDir, "");
     EXPECT_EQ(parsed.options->strip, kShoutOutStripFile);
     EXPECT_EQ(parsed.options->soundtrack, kSoundtrackFile);
+    EXPECT_EQ(parsed.options->measureFrames, 0) << "it plays unless asked to measure";
 }
 
 TEST(ViewOptions, ReadsEveryOptionInBothSpellings) {
@@ -41,11 +42,22 @@ TEST(ViewOptions, ReadsEveryOptionInBothSpellings) {
     EXPECT_EQ(parsed.options->shaderDir, "my shaders");
     EXPECT_EQ(parsed.options->strip, "s.png");
     EXPECT_EQ(parsed.options->soundtrack, "m.wav");
+
+    for (const auto& args : {std::vector<std::string>{"--measure", "12", "--at=290"},
+                             std::vector<std::string>{"--measure=12", "--at", "290"}}) {
+        const ParsedCommandLine measuring = parse(args);
+        ASSERT_TRUE(measuring.options.has_value()) << measuring.error;
+        EXPECT_EQ(measuring.options->measureFrames, 12);
+        EXPECT_EQ(measuring.options->at, 290.0) << "the script's end is a time to start at";
+    }
 }
 
-TEST(ViewOptions, HelpIsTakenBeforeAnythingAfterIt) {
-    EXPECT_TRUE(parse({"--at", "5", "--help", "--scale", "3"}).help);
+TEST(ViewOptions, HelpIsTakenWhereverItStands) {
+    EXPECT_TRUE(parse({"--at", "5", "--help", "--scale", "4"}).help);
+    EXPECT_TRUE(parse({"-h", "--fullscreen"}).help) << "over a word that is not an option";
     EXPECT_TRUE(parse({"-h"}).help);
+    EXPECT_FALSE(parse({"--at", "5"}).help);
+    EXPECT_FALSE(parse({"--scale", "3", "--help"}).help) << "a value refused is said first";
 }
 
 struct Refusal {
@@ -55,25 +67,30 @@ struct Refusal {
 
 TEST(ViewOptions, RefusesWithOneLineThatSaysWhy) {
     const std::vector<Refusal> cases{
-        {{"--scale", "3"}, "--scale wants 1, 2, 4 or 8, not '3'"},
-        {{"--scale", "16"}, "--scale wants 1, 2, 4 or 8, not '16'"},
-        {{"--scale", "two"}, "--scale wants 1, 2, 4 or 8, not 'two'"},
-        {{"--at", "-1"}, "--at wants a time in seconds from 0 to 290, not '-1'"},
-        {{"--at", "290.5"}, "--at wants a time in seconds from 0 to 290, not '290.5'"},
-        {{"--at", "nan"}, "--at wants a time in seconds from 0 to 290, not 'nan'"},
-        {{"--at", "5s"}, "--at wants a time in seconds from 0 to 290, not '5s'"},
-        {{"--size", "320"}, "--size wants WIDTHxHEIGHT in pixels, such as 1280x720, not '320'"},
-        {{"--size", "8x8"}, "--size 8x8 is out of range: each side must be 16 to 8192 pixels"},
-        {{"--at"}, "--at needs a value"},
-        {{"--shaders="}, "--shaders needs a value that is not empty"},
-        {{"--paused=yes"}, "--paused takes no value"},
-        {{"--fullscreen"}, "unknown option '--fullscreen' (--help lists the options)"},
-        {{"150"}, "unknown option '150' (--help lists the options)"},
+        {{"--scale", "3"}, "--scale: '3' is not 1, 2, 4 or 8"},
+        {{"--scale", "16"}, "--scale: '16' is not 1, 2, 4 or 8"},
+        {{"--scale=two"}, "--scale: 'two' is not 1, 2, 4 or 8"},
+        {{"--scale", "010"}, "--scale: '010' is not 1, 2, 4 or 8"},
+        {{"--at", "-1"}, "--at: '-1' is not a time in seconds from 0 to 290"},
+        {{"--at", "290.5"}, "--at: '290.5' is not a time in seconds from 0 to 290"},
+        {{"--at", "nan"}, "--at: 'nan' is not a time in seconds from 0 to 290"},
+        {{"--at=5s"}, "--at: '5s' is not a time in seconds from 0 to 290"},
+        {{"--size", "320"}, "--size: '320' is not WIDTHxHEIGHT in pixels, such as 1280x720"},
+        {{"--size", "8x8"}, "--size: '8x8' is out of range: each side must be 16 to 8192 pixels"},
+        {{"--measure", "0"}, "--measure: '0' is not a whole number from 1 to 10000"},
+        {{"--measure", "10001"}, "--measure: '10001' is not a whole number from 1 to 10000"},
+        {{"--measure", "4", "--paused"}, "--paused excludes --measure"},
+        {{"--at"}, "--at: 1 required T:0 to 290 missing"},
+        {{"--shaders="}, "--shaders: an empty value names nothing"},
+        {{"--strip", ""}, "--strip: an empty value names nothing"},
+        {{"--paused=yes"}, "paused was given a disallowed flag override"},
+        {{"--fullscreen"}, "The following argument was not expected: --fullscreen"},
+        {{"150"}, "The following argument was not expected: 150"},
     };
     for (const Refusal& c : cases) {
         const ParsedCommandLine parsed = parse(c.args);
         EXPECT_FALSE(parsed.options.has_value()) << c.args.front();
-        EXPECT_EQ(parsed.error, c.error);
+        EXPECT_EQ(parsed.error, c.error + " (--help lists the options)");
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
     }
 }

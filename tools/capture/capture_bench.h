@@ -7,7 +7,7 @@
 
 namespace orvanth::capture {
 
-// Prints the table on standard output; returns the exit status.
+// Prints the table on standard output, or with --json the same figures as one JSON object; returns the exit status.
 int runBench(const CaptureOptions& options, const CaptureRenderer& renderer);
 
 }  // namespace orvanth::capture

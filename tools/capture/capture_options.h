@@ -1,7 +1,7 @@
 #pragma once
 // The command line of orvanth-capture, read into a plain record. Reading it touches neither the GL nor the disk,
-// so every rule here can be checked without either. The limits of the options are named here once; the checks,
-// their messages and the usage text read them.
+// so every rule here can be checked without either. The options are declared once, with CLI11: their checks,
+// messages and the help come from those declarations and the limits named here.
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,13 +14,13 @@
 
 namespace orvanth::capture {
 
-inline constexpr const char* kDefaultSoundtrack = kSoundtrackFile;
 using tools::kDefaultHeight;
 using tools::kDefaultWidth;
 using tools::kScriptEnd;
 using tools::kSides;
+using tools::shortestDecimal;
 using tools::WholeRange;
-// The limits of the options; the checks, their messages and the usage text read them from here.
+// The limits of the options; the checks, their messages and the help read them from here.
 inline constexpr int kDefaultFps = 60;
 inline constexpr WholeRange kFpsRange{1, 240};
 inline constexpr WholeRange kBenchFrameRange{1, 100000};
@@ -28,6 +28,14 @@ inline constexpr WholeRange kFrameCountRange{1, 10'000'000};  // frames one span
 inline constexpr WholeRange kShardCountRange{1, 100000};
 // Times go up to here: far beyond the script, and where a float no longer holds the time to a frame.
 inline constexpr WholeRange kTimeRange{0, 1'000'000};
+
+// How a run ends; the help lists them. An interrupted run ends with kExitSignalBase + the signal's number, as a
+// shell reports it: 130 for Ctrl-C.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitNoGl = 1;
+inline constexpr int kExitBadInput = 2;
+inline constexpr int kExitWriteFailed = 3;
+inline constexpr int kExitSignalBase = 128;
 
 enum class Mode {
     Still,     // --at T --out FILE.png
@@ -58,11 +66,12 @@ struct CaptureOptions {
     bool quiet = false;
     bool checkOnly = false;  // --check: every check that needs no GL, then stop; nothing is written
     int benchFrames = 0;
+    bool benchJson = false;  // --json: the bench's figures as one JSON object instead of the table
 };
 
 struct ParsedCommandLine {
     std::optional<CaptureOptions> options;  // set when the command line is good
-    bool help = false;                      // --help: print the usage, status 0
+    bool help = false;                      // --help: print helpText(), status 0
     std::string error;                      // one line, when neither is set
 };
 
@@ -74,10 +83,7 @@ using SoundtrackLength = std::function<std::optional<double>(const std::string& 
 ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args,
                                    const SoundtrackLength& soundtrackLength = {});
 
-// The usage text, several lines ending in a line end.
-const char* usageText();
-
-// A number as the shortest decimal that reads back as the same double ("9.3", "290").
-std::string shortestDecimal(double value);
+// What --help prints: every option with the values it takes, the modes, the exit statuses.
+std::string helpText();
 
 }  // namespace orvanth::capture

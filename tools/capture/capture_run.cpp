@@ -82,7 +82,7 @@ SpanResult runSpan(const CaptureOptions& options, const CaptureRenderer& rendere
     }
     progress.finish();
     if (done < toDraw) {
-        result.status = 128 + interruptingSignal();
+        result.status = kExitSignalBase + interruptingSignal();
         return result;
     }
     if (!options.quiet && result.written > 0) {
@@ -173,7 +173,7 @@ int captureSequence(const CaptureOptions& options, const CaptureRenderer& render
     const std::string what = result.status == kExitWriteFailed ? result.error : "interrupted";
     if (result.written == 0) {
         std::fprintf(stderr, "orvanth-capture: %s%s\n", what.c_str(),
-                     result.status > 128 ? " before the first frame; nothing was written" : "");
+                     result.status > kExitSignalBase ? " before the first frame; nothing was written" : "");
     } else if (options.shard) {
         std::fprintf(stderr, "orvanth-capture: %s; %lld frames of shard %d/%d are in %s; %s\n", what.c_str(),
                      static_cast<long long>(result.written), options.shard->index, options.shard->count,
@@ -225,7 +225,7 @@ int captureVideo(const CaptureOptions& options, const CaptureRenderer& renderer,
     });
     // A frame cut short by an interruption (ffmpeg took nothing more) is the interruption's, not a failed write.
     if (result.status == kExitWriteFailed && interruptingSignal() != 0) {
-        result.status = 128 + interruptingSignal();
+        result.status = kExitSignalBase + interruptingSignal();
         abandonVideo(video);  // ffmpeg is ended when it does not end by itself
         std::fprintf(stderr, "orvanth-capture: interrupted while ffmpeg took no frames; %s was not written\n",
                      options.out.c_str());
@@ -233,7 +233,7 @@ int captureVideo(const CaptureOptions& options, const CaptureRenderer& renderer,
     }
     if (result.written == 0) {
         const std::string why = abandonVideo(video);
-        if (result.status > 128) {
+        if (result.status > kExitSignalBase) {
             std::fprintf(stderr, "orvanth-capture: interrupted before the first frame; nothing was written\n");
         } else {
             std::fprintf(stderr, "orvanth-capture: %s%s%s; %s was not written\n", result.error.c_str(),
@@ -253,7 +253,7 @@ int captureVideo(const CaptureOptions& options, const CaptureRenderer& renderer,
                      "early or differ; make it again\n", options.soundtrack.c_str());
     }
     if (result.status == kExitWriteFailed) std::fprintf(stderr, "orvanth-capture: %s\n", result.error.c_str());
-    if (result.status > 128) {
+    if (result.status > kExitSignalBase) {
         std::fprintf(stderr, "orvanth-capture: interrupted; %s holds %lld frames from %s s; %s and a new --out\n",
                      options.out.c_str(), static_cast<long long>(result.written),
                      shortestDecimal(options.schedule.from).c_str(), resumeHint(options, result.next).c_str());
@@ -293,7 +293,7 @@ int assembleVideo(const CaptureOptions& options, bool withSoundtrack) {
             const std::string why = abandonVideo(video);
             if (interruptingSignal() != 0) {
                 std::fprintf(stderr, "orvanth-capture: interrupted; %s was not written\n", options.out.c_str());
-                return 128 + interruptingSignal();
+                return kExitSignalBase + interruptingSignal();
             }
             if (picture) {
                 std::fprintf(stderr, "orvanth-capture: ffmpeg stopped taking frames%s%s; %s was not written\n",

@@ -5,12 +5,6 @@
 
 namespace orvanth::capture {
 
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitNoGl = 1;
-inline constexpr int kExitBadInput = 2;
-inline constexpr int kExitWriteFailed = 3;
-// An interrupted run ends with 128 + the signal's number, as a shell reports it: 130 for Ctrl-C.
-
 // Each returns the process exit status and says what went wrong (or where it stopped) on stderr.
 int captureStill(const CaptureOptions& options, const CaptureRenderer& renderer);
 int captureSequence(const CaptureOptions& options, const CaptureRenderer& renderer);

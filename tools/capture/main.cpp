@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const ParsedCommandLine parsed = parseCommandLine(args, soundtrackSeconds);
     if (parsed.help) {
-        std::fputs(usageText(), stdout);
+        std::fputs(helpText().c_str(), stdout);
         return kExitDone;
     }
     if (!parsed.options) return fail(kExitBadInput, parsed.error);

@@ -23,20 +23,6 @@ std::string rangeText(WholeRange range) { return std::to_string(range.low) + " t
 
 std::string sizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
-std::optional<PictureSize> readSizeOption(std::string_view text, std::string& error) {
-    const auto size = parseSize(text);
-    if (!size) {
-        error = "--size wants WIDTHxHEIGHT in pixels, such as " + sizeText(kDefaultWidth, kDefaultHeight) +
-                ", not " + quoted(text);
-        return std::nullopt;
-    }
-    if (!kSides.holds(size->width) || !kSides.holds(size->height)) {
-        error = "--size " + std::string(text) + " is out of range: each side must be " + rangeText(kSides) + " pixels";
-        return std::nullopt;
-    }
-    return size;
-}
-
 std::optional<PictureSize> parseSize(std::string_view text) {
     const std::size_t x = text.find('x');
     if (x == std::string_view::npos) return std::nullopt;
@@ -46,10 +32,10 @@ std::optional<PictureSize> parseSize(std::string_view text) {
     return PictureSize{*width, *height};
 }
 
-OptionWord splitOption(std::string_view word) {
-    const std::size_t equals = word.find('=');
-    if (!word.starts_with("--") || equals == std::string_view::npos) return {word, std::nullopt};
-    return {word.substr(0, equals), word.substr(equals + 1)};
+std::string shortestDecimal(double value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
 }
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }

@@ -1,6 +1,6 @@
 #pragma once
-// Values of command-line options, read strictly: the whole text must be the value, and the limits the tools share
-// (picture sides, the script's end) as named ranges that checks and messages both read. Shared by the tools.
+// Values of command-line options and of the tools' own files, read strictly: the whole text must be the value; and
+// the limits the tools share (picture sides, the script's end) as named ranges that checks and messages both read.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,13 +24,6 @@ inline constexpr int kDefaultWidth = 1280;
 inline constexpr int kDefaultHeight = 720;
 inline constexpr WholeRange kSides{16, 8192};
 
-// One word of a command line as an option: "--name=value" gives both, any other word only a name.
-struct OptionWord {
-    std::string_view name;
-    std::optional<std::string_view> value;
-};
-OptionWord splitOption(std::string_view word);
-
 // A finite decimal number ("9.3", "1e2"); nullopt for anything else, trailing text included.
 std::optional<double> parseNumber(std::string_view text);
 
@@ -45,11 +38,11 @@ struct PictureSize {
 // WIDTHxHEIGHT, such as "1280x720"; the range is the caller's to check.
 std::optional<PictureSize> parseSize(std::string_view text);
 
-// The value of --size: WIDTHxHEIGHT with each side in kSides. Otherwise nothing, and `error` says why in one line.
-std::optional<PictureSize> readSizeOption(std::string_view text, std::string& error);
-
 // "WIDTHxHEIGHT", as the usage texts show a default size.
 std::string sizeText(int width, int height);
+
+// A number as the shortest decimal that reads back as the same double ("9.3", "290").
+std::string shortestDecimal(double value);
 
 // The text between single quotes, as error lines show what was given.
 std::string quoted(std::string_view text);

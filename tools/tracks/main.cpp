@@ -1,52 +1,82 @@
 // orvanth-tracks: the demo's script at given times, as CSV on standard output, or as a picture.
 //   orvanth-tracks T...             one CSV row per time T (seconds), after a header line
-//   orvanth-tracks --plot FILE.png  all 21 tracks over 0 to 290 s, drawn by gnuplot
-// Exit status: 0 done, 2 bad command line or a time that is not a number, 3 the plot could not be made.
+//   orvanth-tracks --plot FILE.png  all 21 tracks over the script, drawn by gnuplot
+// `orvanth-tracks --help` lists the options and exit statuses.
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tools/common/command_line.h"
 #include "tools/tracks/track_csv.h"
 #include "tools/tracks/track_plot.h"
 
 namespace {
 
-constexpr int kUsageError = 2;
-constexpr int kPlotError = 3;
+using namespace orvanth::tools;
 
-int printUsage() {
-    std::fprintf(stderr, "usage: orvanth-tracks T... | orvanth-tracks --plot FILE.png\n");
-    return kUsageError;
+constexpr int kExitDone = 0;
+constexpr int kExitBadInput = 2;
+constexpr int kExitPlotFailed = 3;
+
+struct Given {
+    std::vector<std::string> times;
+    std::string plot;
+};
+
+// A time as parseTime reads it: a decimal number in single precision range, infinities allowed, NaN not.
+CLI::Validator timeInSeconds() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            return parseTime(text) ? "" : orvanth::tools::quoted(text) + " is not a time in seconds";
+        },
+        "");
+}
+
+void declareOptions(CLI::App& app, Given& given) {
+    setUpCommandLine(app, "The demo's script at given times, as CSV, or as a picture.");
+    CLI::Option* times =
+        app.add_option("T", given.times,
+                       "times in seconds: a header line, then one row per time with every track evaluated\n"
+                       "at it, each value printed so that it reads back as the same float")
+            ->type_name("")
+            ->check(timeInSeconds());
+    app.add_option("--plot", given.plot, "draw all tracks over the script through gnuplot into FILE.png")
+        ->type_name("FILE.png")
+        ->check(notEmpty())
+        ->excludes(times);
+    app.footer("Exit status: " + std::to_string(kExitDone) + " done, " + std::to_string(kExitBadInput) +
+               " bad command line, " + std::to_string(kExitPlotFailed) + " the plot could not be made");
+}
+
+int fail(int status, const std::string& line) {
+    std::fprintf(stderr, "orvanth-tracks: %s\n", line.c_str());
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (args.empty()) return printUsage();
+    CLI::App app("", "orvanth-tracks");
+    Given given;
+    declareOptions(app, given);
+    const CommandLineRead read = readCommandLine(app, std::vector<std::string_view>(argv + 1, argv + argc));
+    if (read.help) {
+        std::fputs(app.help().c_str(), stdout);
+        return kExitDone;
+    }
+    if (!read.error.empty()) return fail(kExitBadInput, read.error);
 
-    if (args[0] == "--plot") {
-        if (args.size() != 2) return printUsage();
+    if (!given.plot.empty()) {
         std::string error;
-        if (!orvanth::tools::writePlot(std::string(args[1]), error)) {
-            std::fprintf(stderr, "orvanth-tracks: %s\n", error.c_str());
-            return kPlotError;
-        }
-        return 0;
+        if (!writePlot(given.plot, error)) return fail(kExitPlotFailed, error);
+        return kExitDone;
     }
-
-    std::vector<float> times;
-    for (const std::string_view arg : args) {
-        const auto t = orvanth::tools::parseTime(arg);
-        if (!t) {
-            std::fprintf(stderr, "orvanth-tracks: not a time in seconds: '%.*s'\n", static_cast<int>(arg.size()),
-                         arg.data());
-            return kUsageError;
-        }
-        times.push_back(*t);
+    if (given.times.empty()) {
+        return fail(kExitBadInput, "nothing to do: give times T... or " + app.get_option("--plot")->get_name() +
+                                       " FILE.png (" + app.get_help_ptr()->get_name() + " lists the options)");
     }
-    std::printf("%s\n", orvanth::tools::csvHeader().c_str());
-    for (const float t : times) std::printf("%s\n", orvanth::tools::csvRow(t).c_str());
-    return 0;
+    std::printf("%s\n", csvHeader().c_str());
+    for (const std::string& time : given.times) std::printf("%s\n", csvRow(*parseTime(time)).c_str());
+    return kExitDone;
 }

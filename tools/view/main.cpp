@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/video_drivers.h"
 #include "render/gl_requirement.h"
 #include "render/strip_loader.h"
@@ -87,6 +89,7 @@ public:
     int run();
 
 private:
+    int measure();
     bool startUp(int& status);
     void handleKey(const SDL_Keysym& key);
     void seek(double t);
@@ -165,7 +168,8 @@ bool Viewer::startUp(int& status) {
 
     std::string soundError;
     // The player refuses a file that is not a regular one before opening it: a FIFO's open would wait for ever.
-    if (!sound_.open(options_.soundtrack, soundError)) {
+    // A measurement plays nothing.
+    if (options_.measureFrames == 0 && !sound_.open(options_.soundtrack, soundError)) {
         std::fprintf(stderr, "orvanth-view: playing silent: %s (--soundtrack FILE)\n", soundError.c_str());
     }
     playhead_.emplace(options_.at, !options_.paused, steadySeconds());
@@ -322,9 +326,45 @@ void Viewer::presentAgain() {
     SDL_GL_SwapWindow(window_.window);
 }
 
+// --measure: frames at the starting time, each drawn from the first pass and shown as the viewer shows a frame,
+// timed as the title's rate times them; the figures go to standard output as one JSON line.
+int Viewer::measure() {
+    std::vector<double> seconds;
+    while (static_cast<int>(seconds.size()) < options_.measureFrames) {
+        const double start = steadySeconds();
+        if (!frame_.drawInBands(options_.at, 0, [this] { return noQuitAsked(); })) break;
+        frame_.present(windowWidth_, windowHeight_);
+        SDL_GL_SwapWindow(window_.window);
+        seconds.push_back(steadySeconds() - start);
+    }
+    if (static_cast<int>(seconds.size()) < options_.measureFrames) {
+        return fail(kExitStopped, "the measurement was stopped after " + std::to_string(seconds.size()) + " of " +
+                                      std::to_string(options_.measureFrames) + " frames");
+    }
+    double total = 0.0;
+    for (const double s : seconds) total += s;
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const nlohmann::ordered_json figures = {
+        {"window", {{"width", windowWidth_}, {"height", windowHeight_}}},
+        {"render", {{"width", frame_.picture.width}, {"height", frame_.picture.height}}},
+        {"scale", scale_},
+        {"divisor", renderSize_.divisor},
+        {"capped", renderSize_.capped},
+        {"at", options_.at},
+        {"frames", seconds.size()},
+        {"seconds", total},
+        {"fps", static_cast<double>(seconds.size()) / total},
+        {"renderer", renderer != nullptr ? renderer : "an unknown GL"},
+    };
+    std::printf("%s\n", figures.dump().c_str());
+    std::fflush(stdout);
+    return kExitDone;
+}
+
 int Viewer::run() {
     int status = kExitDone;
     if (!startUp(status)) return status;
+    if (options_.measureFrames > 0) return measure();
     while (!quit_) {
         SDL_Event event;
         // Paused with nothing to draw, wait a little for events instead of spinning; the shader files are still
@@ -361,7 +401,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const ParsedCommandLine parsed = parseCommandLine(args);
     if (parsed.help) {
-        std::fputs(usageText(), stdout);
+        std::fputs(helpText().c_str(), stdout);
         return kExitDone;
     }
     if (!parsed.options) return fail(kExitBadInput, parsed.error);

@@ -1,5 +1,7 @@
 #pragma once
-// The command line of orvanth-view, read into a plain record without touching the GL or the disk.
+// The command line of orvanth-view, read into a plain record without touching the GL or the disk. The options are
+// declared once, with CLI11: their checks, messages and the help come from those declarations and the limits here.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,12 +14,18 @@ namespace orvanth::view {
 using tools::kDefaultHeight;
 using tools::kDefaultWidth;
 using tools::kScriptEnd;
-inline constexpr int kFinestScale = 1;
-inline constexpr int kCoarsestScale = 8;
+// The render scales: the passes at 1/N of the window's size.
+inline constexpr std::array kScales{1, 2, 4, 8};
+inline constexpr int kFinestScale = kScales.front();
+inline constexpr int kCoarsestScale = kScales.back();
+// Frames a measurement may draw.
+inline constexpr tools::WholeRange kMeasureFrameRange{1, 10000};
 
+// How the viewer ends; the help lists them.
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitNoGl = 1;
 inline constexpr int kExitBadInput = 2;
+inline constexpr int kExitStopped = 3;  // a measurement ended (Escape, the window closed) before its frames
 
 struct ViewOptions {
     int width = kDefaultWidth;  // the window's size
@@ -28,6 +36,7 @@ struct ViewOptions {
     std::string shaderDir;  // empty: the embedded texts
     std::string strip;
     std::string soundtrack;
+    int measureFrames = 0;  // --measure N: draw N frames at `at` after the warm-up, print the figures, end
 };
 
 struct ParsedCommandLine {
@@ -38,7 +47,8 @@ struct ParsedCommandLine {
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args);
 
-const char* usageText();
+// What --help prints: every option with the values it takes, the keys, the exit statuses.
+std::string helpText();
 
 // The next render scale in a direction: finer halves it (down to 1), coarser doubles it (up to 8).
 int finerScale(int scale);
