@@ -166,12 +166,22 @@ void stairsAgainst(vec3 p, inout float d, inout float material)
     if (stairs < d) { material = 6.0; d = stairs; }
 }
 
-void ringAndFloorAgainst(vec3 p, inout float d, inout float material)
+void ringAgainst(vec3 p, inout float d, inout float material)
 {
     float scenery_bound = sceneryRing(p);
     if (scenery_bound < d) { material = 2.0; d = scenery_bound; }
+}
+
+void floorMainAgainst(vec3 p, inout float d, inout float material)
+{
     float floor_main = floorAgainst(p, d);
     if (floor_main < d) { material = 8.0; d = floor_main; }
+}
+
+void ringAndFloorAgainst(vec3 p, inout float d, inout float material)
+{
+    ringAgainst(p, d, material);
+    floorMainAgainst(p, d, material);
 }
 
 // The faceted pair is tested by one shape but always contributes the distance of its groove join.
@@ -243,6 +253,18 @@ float floorBound(vec3 p)
     return p.y + 6.0 - kBoundMargin;
 }
 
+// The stair block and the scenery ring, started from the sculpture's bound instead of its value: where the result
+// comes out below `bound`, the sculpture could not have been nearest, and the running distance and material are
+// map()'s before the floor's test.
+float stairsAndRingFromBound(vec3 p, float bound, out float material)
+{
+    float d = bound;
+    material = 0.0;
+    stairsAgainst(p, d, material);
+    ringAgainst(p, d, material);
+    return d;
+}
+
 // The stair block, the scenery ring and the floor, started from the sculpture's bound instead of its value. Where
 // `sculptureFar` comes out true, something was strictly nearer than the bound, so the sculpture could not have been
 // nearest and the running distance and material are map()'s before the faceted pair's tests (the floor, weighed
@@ -250,38 +272,70 @@ float floorBound(vec3 p)
 float nearestButSculpture(vec3 p, out float material, out bool sculptureFar)
 {
     float bound = sculptureBound(p);
-    float d = bound;
-    material = 0.0;
-    stairsAgainst(p, d, material);
-    ringAndFloorAgainst(p, d, material);
+    float d = stairsAndRingFromBound(p, bound, material);
+    floorMainAgainst(p, d, material);
     sculptureFar = d < bound;
     return d;
 }
 
-// map() without the sculpture: where `sculptureFar` comes out true, the result is map()'s, bit for bit; elsewhere it
-// means nothing.
-float mapWithoutSculpture(vec3 p, out float material, out bool sculptureFar)
+// The forms of map() the march and the shadow use. Each gives map()'s distance and material bit for bit where its
+// `vouches` comes out true, and means nothing elsewhere; each is composed from the same steps as map(), with the
+// components it leaves out replaced by their bounds.
+
+// The stair block and the scenery ring, while neither the sculpture, the floor nor the faceted pair could be
+// nearest: the floor's and the pair's bounds are not below the result, so none of their tests fires.
+float mapRingAndStairs(vec3 p, out float material, out bool vouches)
 {
-    float d = nearestButSculpture(p, material, sculptureFar);
+    float bound = sculptureBound(p);
+    float d = stairsAndRingFromBound(p, bound, material);
+    vouches = d < bound && floorBound(p) >= d && pairBound(p) >= d;
+    return d;
+}
+
+// Without the sculpture and the floor, while the floor's bound says it cannot be nearer.
+float mapWithoutSculptureOrFloor(vec3 p, out float material, out bool vouches)
+{
+    float bound = sculptureBound(p);
+    float d = stairsAndRingFromBound(p, bound, material);
+    vouches = d < bound && floorBound(p) >= d;
     pairAgainst(p, d, material);
     return d;
 }
 
-// map() without the sculpture and the faceted pair: where `othersFar` comes out true, the sculpture could not have
-// been nearest and the pair's bound says neither of its tests fires, so the result is map()'s, bit for bit.
-float mapWithoutSculptureOrPair(vec3 p, out float material, out bool othersFar)
+// Without the sculpture and the faceted pair, while the pair's bound says neither of its tests fires.
+float mapWithoutSculptureOrPair(vec3 p, out float material, out bool vouches)
 {
-    float d = nearestButSculpture(p, material, othersFar);
-    othersFar = othersFar && pairBound(p) >= d;
+    float d = nearestButSculpture(p, material, vouches);
+    vouches = vouches && pairBound(p) >= d;
     return d;
 }
 
-// map() with the sculpture and the stair block only. Where `othersFar` comes out true, neither the scenery ring, the
-// floor nor the faceted pair could be strictly nearer, so the result is map()'s, bit for bit.
-float mapSculptureAndStairs(vec3 p, out float material, out bool othersFar)
+// Without the sculpture.
+float mapWithoutSculpture(vec3 p, out float material, out bool vouches)
+{
+    float d = nearestButSculpture(p, material, vouches);
+    pairAgainst(p, d, material);
+    return d;
+}
+
+// The sculpture and the stair block, while neither the scenery ring, the floor nor the faceted pair could be
+// strictly nearer.
+float mapSculptureAndStairs(vec3 p, out float material, out bool vouches)
 {
     float d = sculptureNearest(p, material);
     stairsAgainst(p, d, material);
-    othersFar = min(min(ringBound(p), floorBound(p)), pairBound(p)) >= d;
+    vouches = min(min(ringBound(p), floorBound(p)), pairBound(p)) >= d;
     return d;
 }
+
+// Without the scenery ring and the floor, while their bounds say they cannot be strictly nearer than the sculpture
+// and the stair block (the faceted pair's tests come after theirs in map()).
+float mapWithoutRingOrFloor(vec3 p, out float material, out bool vouches)
+{
+    float d = sculptureNearest(p, material);
+    stairsAgainst(p, d, material);
+    vouches = min(ringBound(p), floorBound(p)) >= d;
+    pairAgainst(p, d, material);
+    return d;
+}
+

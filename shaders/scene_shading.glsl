@@ -1,38 +1,55 @@
 // Raymarching, camera and shading: the scene pass's per-pixel work.
 
-// One step of the soft shadow, with the distance h measured at s; false where the shadow ray ends.
-bool shadowStep(float h, float k, float maxt, inout float res, inout float s)
+// Where a shadow ray stands: the light factor so far, the distance s along the ray, the steps taken and whether it
+// goes on.
+struct Shadow
+{
+    float res;
+    float s;
+    int steps;
+    bool going;
+};
+
+// One step of the soft shadow, with the distance h measured at s; the ray ends where h comes within 0.001 of a surface
+// (full shadow) or s passes maxt.
+void shadowStep(inout Shadow shadow, float h, float k, float maxt)
 {
     if (h < 0.001) {
-        res = 0.0;
-        return false;
+        shadow.res = 0.0;
+        shadow.going = false;
+    } else {
+        shadow.res = min(shadow.res, k*h/shadow.s);
+        shadow.s += h;
+        shadow.going = !(shadow.s > maxt);
     }
-    res = min(res, k*h/s);
-    s += h;
-    return !(s > maxt);
+    ++shadow.steps;
 }
+
+// Shadow steps with one form of map() while the form vouches for its result. A macro rather than a function that takes
+// the form as a parameter: the GL would compile every form into each call of such a function before dropping all but
+// one, and the start-up would take longer.
+#define SHADOW_WITH(form) \
+    for (; shadow.going && shadow.steps < 40; ) { \
+        float material; \
+        bool vouches; \
+        float h = form(o + l*shadow.s, material, vouches); \
+        if (!vouches) break; \
+        shadowStep(shadow, h, k, maxt); \
+    }
 
 // Light factor from 0 (full shadow) to 1 along the ray o + l*s, s from mint to maxt, penumbra sharpness k. Where
 // `lit` is false the factor would multiply black, so the ray is not marched and the factor is 1.
 // The GL leaves a loop only once no pixel of a group goes on, so the ray is marched in loops that each use one form
-// of map() (see intersect() below): without the sculpture and the faceted pair, then with everything. (Each loop
-// adds its form's code to the program, which the GL compiles at start-up: the shadow, with far fewer steps than
-// the march, keeps to two.)
+// of map() (see intersect() below): without the sculpture and the faceted pair, with the sculpture and the stair
+// block, then with everything. (Each loop adds its form's code to the program, which the GL compiles at start-up:
+// the shadow, with far fewer steps than the march, keeps to three.)
 float softshadow(vec3 o, vec3 l, float mint, float maxt, float k, bool lit)
 {
-    float res = 1.0;
-    float s = mint;
-    int steps = 0;
-    bool going = lit;
-    for (; going && steps < 40; ++steps) {
-        float material;
-        bool othersFar;
-        float h = mapWithoutSculptureOrPair(o + l*s, material, othersFar);
-        if (!othersFar) break;
-        going = shadowStep(h, k, maxt, res, s);
-    }
-    for (; going && steps < 40; ++steps) going = shadowStep(map(o + l*s), k, maxt, res, s);
-    return res;
+    Shadow shadow = Shadow(1.0, mint, 0, lit);
+    SHADOW_WITH(mapWithoutSculptureOrPair)
+    SHADOW_WITH(mapSculptureAndStairs)
+    for (; shadow.going && shadow.steps < 40; ) shadowStep(shadow, map(o + l*shadow.s), k, maxt);
+    return shadow.res;
 }
 
 // Forward differences against the distance already known at the point.
@@ -76,44 +93,19 @@ void take(inout March march, float h, float material)
 
 // The GL leaves a loop only once no pixel of a group goes on, so the march runs in loops that each use one form of
 // map(), in an order that suits the script's shots (each loop adds its form's code to the program, which the GL
-// compiles at start-up, so there are few). A step whose form cannot vouch for its result is not taken there; the next loop takes it with a fuller
-// form. Each form gives map()'s distance and material bit for bit wherever it vouches for them.
+// compiles at start-up, so there are few). A step whose form cannot vouch for its result is not taken there; the
+// next loop takes it with a fuller form. Each form gives map()'s distance and material bit for bit wherever it
+// vouches for them.
 
-// Without the sculpture and the faceted pair, while their bounds say they cannot be nearest.
-void marchWithoutSculptureOrPair(vec3 ro, vec3 rd, inout March march)
-{
-    for (; march.going && march.steps < 100; ) {
-        float material;
-        bool othersFar;
-        float h = mapWithoutSculptureOrPair(ro + rd*march.t, material, othersFar);
-        if (!othersFar) break;
-        take(march, h, material);
+// Steps with one form of map() while the form vouches for its result; a macro for the same reason as SHADOW_WITH.
+#define MARCH_WITH(form) \
+    for (; march.going && march.steps < 100; ) { \
+        float material; \
+        bool vouches; \
+        float h = form(ro + rd*march.t, material, vouches); \
+        if (!vouches) break; \
+        take(march, h, material); \
     }
-}
-
-// Without the sculpture, while its bound says it cannot be nearest.
-void marchWithoutSculpture(vec3 ro, vec3 rd, inout March march)
-{
-    for (; march.going && march.steps < 100; ) {
-        float material;
-        bool sculptureFar;
-        float h = mapWithoutSculpture(ro + rd*march.t, material, sculptureFar);
-        if (!sculptureFar) break;
-        take(march, h, material);
-    }
-}
-
-// With the sculpture and the stair block alone, while the other components' bounds say they cannot be nearer.
-void marchSculptureAndStairs(vec3 ro, vec3 rd, inout March march)
-{
-    for (; march.going && march.steps < 100; ) {
-        float material;
-        bool othersFar;
-        float h = mapSculptureAndStairs(ro + rd*march.t, material, othersFar);
-        if (!othersFar) break;
-        take(march, h, material);
-    }
-}
 
 // With every component: where `untilReduced` holds, only until the components' bounds at the next point say that one
 // of the reduced forms could vouch there, taking the last distance as a guess of the next. The bounds are taken at
@@ -135,10 +127,15 @@ void marchWithEverything(vec3 ro, vec3 rd, inout March march, bool untilReduced)
 float intersect(vec3 ro, vec3 rd, out vec3 normal, out float material)
 {
     March march = March(0.0, 1.0, 0.0, 0, true);
-    marchWithoutSculptureOrPair(ro, rd, march);
-    marchWithoutSculpture(ro, rd, march);
+    // Away from the sculpture: the scenery ring's shots, then the faceted pair's, then low over the floor.
+    MARCH_WITH(mapRingAndStairs)
+    MARCH_WITH(mapWithoutSculptureOrFloor)
+    MARCH_WITH(mapWithoutSculpture)
+    // Near the sculpture: with everything until a form without the others could vouch, then the sculpture and the
+    // stair block, with the faceted pair where it comes close, and everything where the others do.
     marchWithEverything(ro, rd, march, true);
-    marchSculptureAndStairs(ro, rd, march);
+    MARCH_WITH(mapSculptureAndStairs)
+    MARCH_WITH(mapWithoutRingOrFloor)
     marchWithEverything(ro, rd, march, false);
     material = march.material;
     normal = fNormal(ro + rd*march.t, march.h);

@@ -161,7 +161,7 @@ TEST(SceneBaseline, TheShippedSceneIsTheBaselineBitForBitAcrossTheScript) {
 // A larger picture at a few moments: other pixel centres, other rays.
 TEST(SceneBaseline, TheShippedSceneIsTheBaselineBitForBitAtALargerSize) {
     ORVANTH_REQUIRE_GL();
-    compareAtMoments(640, 360, {kMoments[1], kMoments[6], kMoments[13]});
+    compareAtMoments(640, 360, {kMoments[1], kMoments[6], kMoments[9], kMoments[13]});
 }
 
 // The march leaves components out where their bounds say they cannot be nearest, so moments where each component
@@ -170,6 +170,7 @@ const Moment kNearestMoments[] = {
     {"the faceted pair close to the camera", 31.0f, Shows::Scene},
     {"low camera, looking level: grazing the floor", 45.0f, Shows::Scene},
     {"level view over the floor towards the ring", 52.5f, Shows::Scene},
+    {"the approach: the ring and the faceted pair in open view", 60.0f, Shows::Scene},
     {"from above, looking steeply down", 115.0f, Shows::Scene},
     {"low camera looking up at the sculpture", 125.0f, Shows::Scene},
     {"the faceted pair close, the sculpture near", 140.0f, Shows::Scene},

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,6 +130,9 @@ const char* const kFormsBody = R"(
     if (b.x == 0.0) formDistance = mapWithoutSculpture(a.xyz, formMaterial, vouches);
     if (b.x == 1.0) formDistance = mapWithoutSculptureOrPair(a.xyz, formMaterial, vouches);
     if (b.x == 2.0) formDistance = mapSculptureAndStairs(a.xyz, formMaterial, vouches);
+    if (b.x == 3.0) formDistance = mapRingAndStairs(a.xyz, formMaterial, vouches);
+    if (b.x == 4.0) formDistance = mapWithoutSculptureOrFloor(a.xyz, formMaterial, vouches);
+    if (b.x == 5.0) formDistance = mapWithoutRingOrFloor(a.xyz, formMaterial, vouches);
     result = vec4(d, material, formDistance, formMaterial);
     if (!vouches) result.zw = vec2(uintBitsToFloat(0x7fc00000u));
 )";
@@ -138,8 +142,10 @@ TEST(SceneBounds, EachFormOfMapIsMapBitForBitWhereItVouches) {
     ShaderProbe probe(kFormsBody);
     ASSERT_TRUE(probe.program().linked()) << probe.program().log();
     std::mt19937 random(11);
-    const char* const forms[] = {"without the sculpture", "without the sculpture or the pair", "sculpture and stairs"};
-    for (int form = 0; form < 3; ++form) {
+    const char* const forms[] = {"without the sculpture",         "without the sculpture or the pair",
+                                 "sculpture and stairs",          "scenery ring and stairs",
+                                 "without the sculpture or floor", "without the ring or the floor"};
+    for (int form = 0; form < static_cast<int>(std::size(forms)); ++form) {
         SCOPED_TRACE(forms[form]);
         int vouched = 0;
         int refused = 0;
