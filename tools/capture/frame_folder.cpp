@@ -20,7 +20,7 @@ namespace {
 constexpr int kNamedMissing = 3;
 constexpr const char* kManifestHeading = "orvanth-capture frame folder";
 
-std::string sizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+using tools::sizeText;
 std::string sizeText(const tools::PngSize& size) { return sizeText(size.width, size.height); }
 
 std::string manifestPath(const std::string& folder) { return (fs::path(folder) / kFolderManifest).string(); }
