@@ -2,7 +2,7 @@
 # Builds the demo for web browsers (WebAssembly and WebGL2) and writes build-web/site/, a folder any static web
 # server can serve: our own page (index.html, orvanth-page.js), the demo (orvanth.js, orvanth.wasm) with the names
 # of its data files (data-files.json), the greetings strip and the soundtrack encoded for browsers
-# (soundtrack.opus). `bash scripts/serve-web.sh` serves it.
+# (its name in data-files.sh). `bash scripts/serve-web.sh` serves it.
 #
 # The demo's libraries come from Debian's source packages (zlib, libpng, FreeImage), fetched with a private apt
 # configuration inside build-web/ as the Windows build does, and are built once with Debian's emscripten into
@@ -80,7 +80,7 @@ cp "$out/demo-build/run/orvanth.js" "$out/demo-build/run/orvanth.wasm" "$out/dem
   "$run_dir/$strip_file" "$site/"
 # Opus in Ogg, which every current browser's own decoder reads; the soundtrack is over by the time it ends.
 logged soundtrack-encode ffmpeg -nostdin -y -i "$run_dir/$soundtrack_file" -c:a libopus -b:a 64k \
-  -map_metadata -1 "$site/soundtrack.opus"
+  -map_metadata -1 "$site/$browser_soundtrack_file"
 
 site_bytes=$(du -cb "$site"/* | tail -n 1 | cut -f1)
 [ "$site_bytes" -le "$site_limit_bytes" ] ||

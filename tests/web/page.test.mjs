@@ -17,8 +17,9 @@ const capture = process.env.ORVANTH_CAPTURE;
 const shortSoundtrack = process.env.ORVANTH_SHORT_SOUNDTRACK;
 const work = process.env.ORVANTH_WORK;
 // The strip under the name the build gave the page.
-const STRIP = JSON.parse(fs.readFileSync(path.join(site, 'data-files.json'), 'utf8')).strip;
-const SOUNDTRACK = 'soundtrack.opus';
+const DATA_FILES = JSON.parse(fs.readFileSync(path.join(site, 'data-files.json'), 'utf8'));
+const STRIP = DATA_FILES.strip;
+const SOUNDTRACK = DATA_FILES.browser_soundtrack;
 const WIDTH = 320;
 const HEIGHT = 180;
 
@@ -214,7 +215,8 @@ test('without the strip the intro is all white and the show goes on', async () =
 describe('what keeps the demo from running is said in one sentence', () => {
   const cases = [
     { why: 'the soundtrack cannot be fetched', address: '/no-soundtrack/',
-      sentence: /^The demo's file "soundtrack\.opus" could not be fetched from this site \(404 .*\), so the demo cannot start\.$/ },
+      sentence: new RegExp(`^The demo's file "${SOUNDTRACK.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}" could not be ` +
+        'fetched from this site \\(404 .*\\), so the demo cannot start\\.$') },
     { why: 'the program cannot be fetched', address: '/no-wasm/',
       sentence: /^The demo's file "orvanth\.wasm" could not be fetched from this site \(404 .*\), so the demo cannot start\.$/ },
     { why: 'the data files\' names cannot be fetched', address: '/no-data-files/',

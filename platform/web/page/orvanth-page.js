@@ -10,7 +10,6 @@
 (function () {
   const SHOW_SECONDS = 290;                   // the length of the demo's script
   const DATA_FILES = 'data-files.json';      // the names the demo opens its data files under, from the build
-  const SOUNDTRACK = 'soundtrack.opus';       // the soundtrack as browsers decode it
   const QUIT_VALUE = 18;                      // the demo's status when its window goes or its music ends
 
   const page = window.orvanthPage = {
@@ -69,8 +68,8 @@
       `(${response.status ? response.status + ' ' : ''}${response.statusText || 'refused'}), so the demo cannot start.`);
   }
 
-  // { strip, soundtrack }: the strip is fetched under its own name; the soundtrack, fetched as browsers decode it,
-  // is handed to the program under the name the demo opens.
+  // { strip, soundtrack, browser_soundtrack }: the strip is fetched under its own name; the soundtrack is fetched
+  // as browsers decode it (browser_soundtrack) and handed to the program under the name the demo opens.
   async function dataFileNames() {
     return JSON.parse(new TextDecoder().decode(await fetchFile(DATA_FILES, { required: true })));
   }
@@ -131,14 +130,14 @@
     const [wasm, strip, soundtrack] = await Promise.all([
       fetchFile('orvanth.wasm', { required: true }),
       fetchFile(names.strip, { required: false }),
-      link.paused ? null : fetchFile(SOUNDTRACK, { required: true }),
+      link.paused ? null : fetchFile(names.browser_soundtrack, { required: true }),
     ]);
     Module.wasmBinary = wasm;
     if (soundtrack) {
       try {
         Module.orvanth.sounds[names.soundtrack] = await audio.decodeAudioData(soundtrack);
       } catch (error) {
-        throw new PageProblem(`This browser cannot decode the demo's soundtrack ("${SOUNDTRACK}"), so the demo ` +
+        throw new PageProblem(`This browser cannot decode the demo's soundtrack ("${names.browser_soundtrack}"), so the demo ` +
           'cannot start.');
       }
     }
