@@ -90,7 +90,8 @@ ensure() {  # NAME WHAT FILES...
 }
 
 # The two data files come from the native build's generators: made in build/run where they are missing. Sets
-# run_dir to that folder, and strip_file and soundtrack_file to the files' names (from its data-files.sh).
+# run_dir to that folder, and strip_file, soundtrack_file and browser_soundtrack_file to the files' names (from
+# its data-files.sh).
 native_data_files() {
   run_dir=$source_dir/build/run
   if ! run_dir_has_data_files; then
@@ -99,8 +100,9 @@ native_data_files() {
     run_dir_has_data_files || fail "the native build left no data files in $run_dir"
   fi
 }
-# Whether run_dir names its data files (data-files.sh) and holds both; reads their names on the way.
+# Whether run_dir names its data files (data-files.sh, made since the names last changed) and holds both; reads
+# their names on the way.
 run_dir_has_data_files() {
-  [ -f "$run_dir/data-files.sh" ] && source "$run_dir/data-files.sh" &&
+  [ "$run_dir/data-files.sh" -nt "$source_dir/cmake/DataFiles.cmake" ] && source "$run_dir/data-files.sh" &&
     [ -f "$run_dir/$strip_file" ] && [ -f "$run_dir/$soundtrack_file" ]
 }
