@@ -100,9 +100,11 @@ native_data_files() {
     run_dir_has_data_files || fail "the native build left no data files in $run_dir"
   fi
 }
-# Whether run_dir names its data files (data-files.sh, made since the names last changed) and holds both; reads
-# their names on the way.
+# Whether run_dir names every data file the scripts use (a data-files.sh from before a name was added lacks it, so
+# the folder is made again) and holds both files; reads their names on the way.
 run_dir_has_data_files() {
-  [ "$run_dir/data-files.sh" -nt "$source_dir/cmake/DataFiles.cmake" ] && source "$run_dir/data-files.sh" &&
+  unset strip_file soundtrack_file browser_soundtrack_file
+  [ -f "$run_dir/data-files.sh" ] && source "$run_dir/data-files.sh" &&
+    [ -n "${strip_file:-}" ] && [ -n "${soundtrack_file:-}" ] && [ -n "${browser_soundtrack_file:-}" ] &&
     [ -f "$run_dir/$strip_file" ] && [ -f "$run_dir/$soundtrack_file" ]
 }
