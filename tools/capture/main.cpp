@@ -84,9 +84,9 @@ int main(int argc, char** argv) {
     if (video && !orvanth::tools::isOnPath("ffmpeg")) {
         return fail(kExitBadInput, "ffmpeg is needed for a video (sudo apt-get install ffmpeg)");
     }
-    const std::string stripFileProblem = orvanth::tools::dataFileProblem(options.strip);
-    if (options.stripNamed && !stripFileProblem.empty()) {
-        return fail(kExitBadInput, "cannot read the strip " + options.strip + ": " + stripFileProblem);
+    if (const std::string problem = orvanth::tools::stripFileProblem(options.strip);
+        options.stripNamed && !problem.empty()) {
+        return fail(kExitBadInput, problem);
     }
     // A soundtrack is judged as the demo judges it: one asked for by name must be one the demo would play; without
     // a playable default one, a video has no sound (said once the output has passed its check).

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include "render/strip_size_bound.h"
+#include "tools/common/data_file.h"
 
 namespace orvanth::tools {
 
@@ -19,6 +20,11 @@ std::string stripProblem(StripLoad outcome, const std::string& file) {
         case StripLoad::UploadFailed: return "the GL could not take \"" + file + "\" as a texture";
     }
     return "";
+}
+
+std::string stripFileProblem(const std::string& file) {
+    const std::string why = dataFileProblem(file);
+    return why.empty() ? "" : "cannot read the strip " + file + ": " + why;
 }
 
 }  // namespace orvanth::tools

@@ -10,4 +10,7 @@ namespace orvanth::tools {
 // largest texture side when the strip is too large.
 std::string stripProblem(StripLoad outcome, const std::string& file);
 
+// Why `file` cannot be read as the strip before it is opened (a FIFO, a folder, ...), as one line; "" when it can.
+std::string stripFileProblem(const std::string& file);
+
 }  // namespace orvanth::tools

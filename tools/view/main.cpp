@@ -22,7 +22,6 @@
 #include "render/strip_loader.h"
 #include "render/texture.h"
 #include "shaders/shader_texts.h"
-#include "tools/common/data_file.h"
 #include "tools/common/png_image.h"
 #include "tools/common/strip_problem.h"
 #include "tools/view/live_shaders.h"
@@ -134,11 +133,9 @@ bool Viewer::startUp(int& status) {
     scale_ = options_.scale;
 
     // A strip that is there but is no regular file (a FIFO) is not opened; the loader says only that it cannot use it.
-    const std::string stripFileProblem = tools::dataFileProblem(options_.strip);
+    const std::string stripFileProblem = tools::stripFileProblem(options_.strip);
     std::string problem = tools::stripProblem(setUpStripTexture(strip_, options_.strip.c_str()), options_.strip);
-    if (!stripFileProblem.empty() && std::filesystem::exists(options_.strip)) {
-        problem = "cannot read the strip " + options_.strip + ": " + stripFileProblem;
-    }
+    if (!stripFileProblem.empty() && std::filesystem::exists(options_.strip)) problem = stripFileProblem;
     if (!problem.empty()) {
         std::fprintf(stderr, "orvanth-view: %s: the greetings stay blank (--strip FILE)\n", problem.c_str());
     }
