@@ -73,7 +73,8 @@ function faultyVariant(name, fault) {
 
 function sendFile(file, response) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-  response.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream' });
+  response.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream',
+                            'content-length': fs.statSync(file).size });
   fs.createReadStream(file).pipe(response);
 }
 
@@ -327,6 +328,7 @@ describe('what keeps the demo from running is said in one sentence', () => {
     { name: 'data-files.json', fault: 'not the file', reason: 'what arrived does not name the demo\'s data files' },
     { name: 'orvanth.wasm', fault: 'half a file', reason: 'what arrived is not a whole WebAssembly program' },
   ];
+  const wasmBytes = fs.statSync(path.join(site, 'orvanth.wasm')).size;
   const cases = [
     { why: 'the soundtrack cannot be fetched', address: '/no-soundtrack/', sentence: notFetched(SOUNDTRACK, '404 Not Found') },
     { why: 'the program cannot be fetched', address: '/no-wasm/', sentence: notFetched('orvanth.wasm', '404 Not Found') },
@@ -336,6 +338,18 @@ describe('what keeps the demo from running is said in one sentence', () => {
       why: `${name}: ${fault}`, address: `/${faultyVariant(name, fault)}/`, sentence: notFetched(name, reason),
       ...(fault === 'no answer' ? { prepare: ms => { window.orvanthFetchTimeoutMs = ms; }, prepareArgs: [SHORT_TIMEOUT_MS] } : {}),
     })),
+    { why: 'orvanth.wasm: cut short, and the browser hands on what came', address: '/',
+      sentence: notFetched('orvanth.wasm', `only ${wasmBytes >> 1} of its ${wasmBytes} bytes arrived`),
+      prepare: name => {
+        const real = window.fetch;
+        window.fetch = async (...args) => {
+          const response = await real(...args);
+          if (!String(args[0]).endsWith(name)) return response;
+          const whole = await response.arrayBuffer();
+          return new Response(whole.slice(0, whole.byteLength >> 1), { status: response.status, headers: response.headers });
+        };
+      },
+      prepareArgs: ['orvanth.wasm'] },
     ...['?t=soon', '?t=-1', '?t=291', '?t=9.1234', '?t=', '?t=9&paused=1', '?t=10&t=300', '?t=10&t=20'].map(query => ({
       why: `the link ${query}`, address: `/${query}`, sentence: /^This link asks for a moment the demo does not have/ })),
     { why: 'the WebGL2 is too small for the greetings strip', address: '/?t=9&paused',
