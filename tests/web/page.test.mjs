@@ -271,6 +271,24 @@ describe('the show with its music', () => {
     assert.deepEqual(problems, []);
   });
 
+  test('an error inside the running show ends it and its music', async () => {
+    const { page, problems } = await openPage('/', { prepare: watchSources });
+    await waitForState(page, ['waiting for a click']);
+    await page.click('#overlay');
+    await page.waitForFunction(() => window.orvanthPage.frames >= 1, { polling: 100 });
+    await page.evaluate(() => {
+      WebGL2RenderingContext.prototype.drawArrays = () => { throw new Error('the GL is gone'); };
+    });
+    const ended = await waitForState(page, ['ended', 'failed']);
+    const sources = await silenced(page);
+    await page.close();
+    assert.equal(ended.state, 'failed');
+    assert.equal(ended.sentence, 'The demo stopped with an error in this browser (the GL is gone).');
+    assert.ok(sources.started >= 1, 'the page started no sound source');
+    assert.equal(sources.playing, 0, 'a sound source plays on after the show');
+    assert.deepEqual(problems, []);
+  });
+
   test('a short soundtrack ends the show when it ends', async () => {
     const { page } = await openPage('/short-soundtrack/', { prepare: watchSources });
     await waitForState(page, ['waiting for a click']);

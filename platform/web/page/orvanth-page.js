@@ -263,7 +263,7 @@
       print: line => console.log(line),
       printErr: line => { console.error(line); page.errors.push(line.replace(/^orvanth: /, '')); },
       onRuntimeInitialized: runtimeReady,
-      onAbort: what => fail(`The demo stopped with an error in this browser (${what}).`),
+      onAbort: what => fail(stoppedSentence(what)),
       orvanth: {
         startMs: link.startMs, paused: link.paused, audio, sounds: {}, playing: [],
         onFrame() {
@@ -277,7 +277,13 @@
     };
   }
 
+  const stoppedSentence = what => `The demo stopped with an error in this browser (${what}).`;
+
   element('again').addEventListener('click', () => window.location.reload());
-  start().catch(error => fail(error instanceof PageProblem ? error.message
-    : `The demo could not start in this browser (${error && error.message ? error.message : error}).`));
+  start().catch(error => {
+    if (error instanceof PageProblem) return fail(error.message);
+    const what = error && error.message ? error.message : error;
+    // An error from inside the running program ends a show that had started.
+    fail(page.state === 'running' ? stoppedSentence(what) : `The demo could not start in this browser (${what}).`);
+  });
 })();
