@@ -246,8 +246,8 @@ describe('a still at a moment matches the native capture of that moment', () => 
 });
 
 describe('the show with its music', () => {
-  test('the overlay names the demo, its click starts the music, and Escape ends the show and its music', async () => {
-    const { page, problems } = await openPage('/', { prepare: watchSources });
+  test('the overlay names the demo and its click starts the music', async () => {
+    const { page, problems } = await openPage('/');
     await waitForState(page, ['waiting for a click']);
     const overlay = await page.$eval('#overlay', element => element.innerText);
     assert.match(overlay, /Orvanth I/);
@@ -257,51 +257,52 @@ describe('the show with its music', () => {
     const heard = await page.evaluate(() => window.orvanthPage.audioTime());
     await new Promise(resolve => setTimeout(resolve, 1500));
     const later = await page.evaluate(() => window.orvanthPage.audioTime());
+    await page.close();
     assert.ok(heard !== null && later - heard > 1, `the music's clock went from ${heard} to ${later}`);
-    await page.keyboard.press('Escape');
-    const ended = await waitForState(page, ['ended', 'failed']);
-    const sources = await silenced(page);
-    const after = await page.evaluate(() => window.orvanthPage.audioTime());
-    await page.close();
-    assert.equal(ended.exitStatus, 0);
-    assert.equal(ended.sentence, 'Escape ended the show.');
-    assert.ok(sources.started >= 1, 'the page started no sound source');
-    assert.equal(sources.playing, 0, 'a sound source plays on after the show');
-    assert.equal(after, null);
     assert.deepEqual(problems, []);
   });
 
-  test('an error inside the running show ends it and its music', async () => {
-    const { page, problems } = await openPage('/', { prepare: watchSources });
-    await waitForState(page, ['waiting for a click']);
-    await page.click('#overlay');
-    await page.waitForFunction(() => window.orvanthPage.frames >= 1, { polling: 100 });
-    await page.evaluate(() => {
-      WebGL2RenderingContext.prototype.drawArrays = () => { throw new Error('the GL is gone'); };
+  // However the show ends, its sentence is said and its music stops: no source plays on, the audio context is
+  // closed and the page's music clock is gone.
+  const endings = [
+    { how: 'Escape', address: '/', end: page => page.keyboard.press('Escape'),
+      state: 'ended', exitStatus: 0, sentence: 'Escape ended the show.' },
+    { how: 'leaving full screen', address: '/',
+      end: async page => {
+        await page.waitForFunction(() => document.fullscreenElement !== null, { polling: 100 });
+        await page.evaluate(() => document.exitFullscreen());
+      },
+      state: 'ended', exitStatus: 0, sentence: 'Escape ended the show.' },
+    { how: 'the music\'s end', address: '/short-soundtrack/', end: null,
+      state: 'ended', exitStatus: 18, sentence: 'The music has ended, and with it the show.' },
+    { how: 'an error inside the running program', address: '/',
+      end: page => page.evaluate(() => {
+        WebGL2RenderingContext.prototype.drawArrays = () => { throw new Error('the GL is gone'); };
+      }),
+      state: 'failed', exitStatus: null, sentence: 'The demo stopped with an error in this browser (the GL is gone).' },
+  ];
+  for (const { how, address, end, state, exitStatus, sentence } of endings) {
+    test(`${how} ends the show and its music`, async () => {
+      const { page, problems } = await openPage(address, { prepare: watchSources });
+      await waitForState(page, ['waiting for a click']);
+      await page.click('#overlay');
+      await page.waitForFunction(() => window.orvanthPage.frames >= 1, { polling: 100 });
+      if (end) await end(page);
+      const ended = await waitForState(page, ['ended', 'failed']);
+      const again = await page.$eval('#again', element => !element.hidden);
+      const sources = await silenced(page);
+      const clock = await page.evaluate(() => window.orvanthPage.audioTime());
+      await page.close();
+      assert.equal(ended.state, state);
+      assert.equal(ended.exitStatus, exitStatus);
+      assert.equal(ended.sentence, sentence);
+      assert.equal(again, state === 'ended', 'the page offers to play it again only after an ending');
+      assert.ok(sources.started >= 1, 'the page started no sound source');
+      assert.equal(sources.playing, 0, 'a sound source plays on after the show');
+      assert.equal(clock, null);
+      assert.deepEqual(problems, []);
     });
-    const ended = await waitForState(page, ['ended', 'failed']);
-    const sources = await silenced(page);
-    await page.close();
-    assert.equal(ended.state, 'failed');
-    assert.equal(ended.sentence, 'The demo stopped with an error in this browser (the GL is gone).');
-    assert.ok(sources.started >= 1, 'the page started no sound source');
-    assert.equal(sources.playing, 0, 'a sound source plays on after the show');
-    assert.deepEqual(problems, []);
-  });
-
-  test('a short soundtrack ends the show when it ends', async () => {
-    const { page } = await openPage('/short-soundtrack/', { prepare: watchSources });
-    await waitForState(page, ['waiting for a click']);
-    await page.click('#overlay');
-    const ended = await waitForState(page, ['ended', 'failed']);
-    const again = await page.$eval('#again', element => !element.hidden);
-    const sources = await silenced(page);
-    await page.close();
-    assert.equal(ended.exitStatus, 18);
-    assert.equal(sources.playing, 0, 'a sound source plays on after the show');
-    assert.equal(ended.sentence, 'The music has ended, and with it the show.');
-    assert.ok(again, 'the page offers to play it again');
-  });
+  }
 });
 
 test('while the files load a line says so, and the show follows them', async () => {
