@@ -33,9 +33,11 @@ const faults = {
   },
   // sends the first half of the file as a whole file
   'half a file': (file, response) => {
-    const half = fs.readFileSync(file).subarray(0, fs.statSync(file).size >> 1);
+    const bytes = fs.readFileSync(file);
+    const half = bytes.subarray(0, bytes.length >> 1);
     response.writeHead(200, { 'content-length': half.length }).end(half);
   },
+  // answers with JSON that names no soundtrack
   'not the file': (file, response) => response.writeHead(200).end('{"strip": "a.png"}'),
   // takes the request and never answers
   'no answer': () => {},
@@ -308,7 +310,8 @@ describe('the show with its music', () => {
 test('while the files load a line says so, and the show follows them', async () => {
   const { page, problems } = await openPage('/slow/?t=9&paused');
   await slowProgram.arrived;
-  const loading = await page.$eval('#loading', element => ({ visible: element.checkVisibility(), text: element.innerText }));
+  const loading = await page.$eval('#loading',
+                                   element => ({ visible: element.checkVisibility(), text: element.innerText }));
   const before = await pageState(page);
   slowProgram.release();
   const running = await waitForState(page, ['running', 'failed']);
@@ -337,25 +340,31 @@ test('without the strip the intro is all white and the show goes on', async () =
 describe('what keeps the demo from running is said in one sentence', () => {
   // Files of the site served wrong; a file that does not answer is given up on after SHORT_TIMEOUT_MS here.
   const SHORT_TIMEOUT_MS = 2000;
+  const seconds = SHORT_TIMEOUT_MS / 1000;
+  // The runtime's script is loaded by the browser, which tells the page no reason.
   const fileFaults = [
-    ...['data-files.json', 'orvanth.wasm', SOUNDTRACK, 'orvanth.js'].flatMap(name => [
-      { name, fault: 'cut short', reason: name === 'orvanth.js' ? null : 'the connection closed before all of it arrived' },
-      { name, fault: 'no answer', reason: name === 'orvanth.js' ? `it had not arrived after ${SHORT_TIMEOUT_MS / 1000} seconds`
-        : `nothing arrived for ${SHORT_TIMEOUT_MS / 1000} seconds` },
+    ...['data-files.json', 'orvanth.wasm', SOUNDTRACK].flatMap(name => [
+      { name, fault: 'cut short', reason: 'the connection closed before all of it arrived' },
+      { name, fault: 'no answer', reason: `nothing arrived for ${seconds} seconds` },
     ]),
+    { name: 'orvanth.js', fault: 'cut short', reason: null },
+    { name: 'orvanth.js', fault: 'no answer', reason: `it had not arrived after ${seconds} seconds` },
     { name: 'data-files.json', fault: 'half a file', reason: 'what arrived is not readable JSON' },
     { name: 'data-files.json', fault: 'not the file', reason: 'what arrived does not name the demo\'s data files' },
     { name: 'orvanth.wasm', fault: 'half a file', reason: 'what arrived is not a whole WebAssembly program' },
   ];
   const wasmBytes = fs.statSync(path.join(site, 'orvanth.wasm')).size;
   const cases = [
-    { why: 'the soundtrack cannot be fetched', address: '/no-soundtrack/', sentence: notFetched(SOUNDTRACK, '404 Not Found') },
-    { why: 'the program cannot be fetched', address: '/no-wasm/', sentence: notFetched('orvanth.wasm', '404 Not Found') },
+    { why: 'the soundtrack cannot be fetched', address: '/no-soundtrack/',
+      sentence: notFetched(SOUNDTRACK, '404 Not Found') },
+    { why: 'the program cannot be fetched', address: '/no-wasm/',
+      sentence: notFetched('orvanth.wasm', '404 Not Found') },
     { why: 'the data files\' names cannot be fetched', address: '/no-data-files/',
       sentence: notFetched('data-files.json', '404 Not Found') },
     ...fileFaults.map(({ name, fault, reason }) => ({
       why: `${name}: ${fault}`, address: `/${faultyVariant(name, fault)}/`, sentence: notFetched(name, reason),
-      ...(fault === 'no answer' ? { prepare: ms => { window.orvanthFetchTimeoutMs = ms; }, prepareArgs: [SHORT_TIMEOUT_MS] } : {}),
+      ...(fault === 'no answer'
+        ? { prepare: ms => { window.orvanthFetchTimeoutMs = ms; }, prepareArgs: [SHORT_TIMEOUT_MS] } : {}),
     })),
     { why: 'orvanth.wasm: cut short, and the browser hands on what came', address: '/',
       sentence: notFetched('orvanth.wasm', `only ${wasmBytes >> 1} of its ${wasmBytes} bytes arrived`),
@@ -365,7 +374,8 @@ describe('what keeps the demo from running is said in one sentence', () => {
           const response = await real(...args);
           if (!String(args[0]).endsWith(name)) return response;
           const whole = await response.arrayBuffer();
-          return new Response(whole.slice(0, whole.byteLength >> 1), { status: response.status, headers: response.headers });
+          return new Response(whole.slice(0, whole.byteLength >> 1),
+                              { status: response.status, headers: response.headers });
         };
       },
       prepareArgs: ['orvanth.wasm'] },
