@@ -11,31 +11,56 @@
   const SHOW_SECONDS = 290;                   // the length of the demo's script
   const DATA_FILES = 'data-files.json';      // the names the demo opens its data files under, from the build
   const QUIT_VALUE = 18;                      // the demo's status when its window goes or its music ends
+  // A file of the site that sends nothing for this long counts as one that could not be fetched. Tests set
+  // window.orvanthFetchTimeoutMs before the page loads so as not to wait this long.
+  const FETCH_TIMEOUT_MS = 30_000;
+  const fetchTimeoutMs = window.orvanthFetchTimeoutMs > 0 ? window.orvanthFetchTimeoutMs : FETCH_TIMEOUT_MS;
 
   const page = window.orvanthPage = {
     state: 'loading', sentence: '', exitStatus: null, errors: [],
     frames: 0, frameTimes: [], clickAt: null, firstFrameAt: null,
     // Seconds into the music the page is playing now, or null when none plays.
     audioTime() {
-      const playing = (window.Module && Module.orvanth.playing) || [];
-      const sound = playing[playing.length - 1];
-      if (!sound) return null;
-      return Module.orvanth.audio.currentTime - sound.startedAt + sound.offset;
+      const orvanth = window.Module && Module.orvanth;
+      const sound = orvanth && orvanth.playing[orvanth.playing.length - 1];
+      if (!sound || orvanth.audio.state !== 'running') return null;
+      return orvanth.audio.currentTime - sound.startedAt + sound.offset;
     },
   };
 
   const element = id => document.getElementById(id);
 
+  // One notice at a time: the loading line, the overlay that asks for the click, or the ending; none while the
+  // show runs.
+  function showNotice(id) {
+    for (const notice of ['loading', 'overlay', 'ending']) element(notice).hidden = notice !== id;
+  }
+
+  // The first ending stands: a later failure (a file still arriving, the runtime's own report of an abort it has
+  // already announced) does not replace the sentence.
   function say(sentence, state, offerAgain) {
+    if (page.state === 'ended' || page.state === 'failed') return;
     page.state = state;
     page.sentence = sentence;
-    element('overlay').hidden = true;
     element('sentence').textContent = sentence;
     element('again').hidden = !offerAgain;
-    element('ending').hidden = false;
+    showNotice('ending');
+    silence();
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
   }
   const fail = sentence => say(sentence, 'failed', false);
+
+  // However the show ends, its music stops with it and the audio context is closed (playing again loads the page
+  // anew, with a context of its own).
+  function silence() {
+    const orvanth = window.Module && Module.orvanth;
+    if (!orvanth || !orvanth.audio) return;
+    for (const sound of orvanth.playing) {
+      sound.source.onended = null;
+      sound.source.stop();
+    }
+    if (orvanth.audio.state !== 'closed') orvanth.audio.close().catch(() => {});
+  }
 
   class PageProblem extends Error {}
 
@@ -47,50 +72,122 @@
       'for a still).');
     let startMs = 0;
     if (params.has('t')) {
-      const text = params.get('t');
-      if (!/^\d{1,3}(\.\d{1,3})?$/.test(text) || Number(text) > SHOW_SECONDS) throw badLink;
+      const [text, ...more] = params.getAll('t');
+      if (more.length > 0 || !/^\d{1,3}(\.\d{1,3})?$/.test(text) || Number(text) > SHOW_SECONDS) throw badLink;
       startMs = Math.round(Number(text) * 1000);
     }
     if (params.has('paused') && params.get('paused') !== '') throw badLink;
     return { startMs, paused: params.has('paused') };
   }
 
+  const notFetched = (name, why) => new PageProblem(`The demo's file "${name}" could not be fetched from this ` +
+    `site${why ? ` (${why})` : ''}, so the demo cannot start.`);
+  const nothingFor = `nothing arrived for ${fetchTimeoutMs / 1000} seconds`;
+
+  // A file of the site, whole. One that does not come is a PageProblem naming it when the demo cannot start
+  // without it, and null otherwise. It has not come when the site refuses it, when nothing of it arrives for
+  // fetchTimeoutMs (a slow file that keeps arriving is waited for), or when fewer bytes arrive than it announced.
   async function fetchFile(name, { required }) {
-    let response;
     try {
-      response = await fetch(name);
-    } catch (error) {
-      response = { ok: false, status: 0, statusText: 'no answer from the site' };
+      return await download(name);
+    } catch (problem) {
+      if (required) throw problem;
+      return null;
     }
-    if (response.ok) return response.arrayBuffer();
-    if (!required) return null;
-    throw new PageProblem(`The demo's file "${name}" could not be fetched from this site ` +
-      `(${response.status ? response.status + ' ' : ''}${response.statusText || 'refused'}), so the demo cannot start.`);
+  }
+
+  async function download(name) {
+    const quiet = new AbortController();
+    let timer;
+    const waitAgain = () => {
+      clearTimeout(timer);
+      timer = setTimeout(() => quiet.abort(), fetchTimeoutMs);
+    };
+    waitAgain();
+    try {
+      let response;
+      try {
+        response = await fetch(name, { signal: quiet.signal });
+      } catch (error) {
+        throw notFetched(name, quiet.signal.aborted ? nothingFor : 'no answer from the site');
+      }
+      if (!response.ok) {
+        quiet.abort();
+        throw notFetched(name, `${response.status ? response.status + ' ' : ''}${response.statusText || 'refused'}`);
+      }
+      const chunks = [];
+      let received = 0;
+      const reader = response.body.getReader();
+      try {
+        for (;;) {
+          const { done, value } = await reader.read();
+          if (done) break;
+          chunks.push(value);
+          received += value.length;
+          waitAgain();
+        }
+      } catch (error) {
+        throw notFetched(name, quiet.signal.aborted ? nothingFor : 'the connection closed before all of it arrived');
+      }
+      // A length announced for an encoded body counts the encoded bytes, not the ones read here.
+      const announced = response.headers.get('content-length');
+      const encoded = !['', 'identity'].includes(response.headers.get('content-encoding') || '');
+      if (announced !== null && !encoded && received < Number(announced)) {
+        throw notFetched(name, `only ${received} of its ${announced} bytes arrived`);
+      }
+      const whole = new Uint8Array(received);
+      chunks.reduce((at, chunk) => { whole.set(chunk, at); return at + chunk.length; }, 0);
+      return whole.buffer;
+    } finally {
+      clearTimeout(timer);
+    }
   }
 
   // { strip, soundtrack, browser_soundtrack }: the strip is fetched under its own name; the soundtrack is fetched
   // as browsers decode it (browser_soundtrack) and handed to the program under the name the demo opens.
   async function dataFileNames() {
-    return JSON.parse(new TextDecoder().decode(await fetchFile(DATA_FILES, { required: true })));
+    const text = new TextDecoder().decode(await fetchFile(DATA_FILES, { required: true }));
+    let names;
+    try {
+      names = JSON.parse(text);
+    } catch (error) {
+      throw notFetched(DATA_FILES, 'what arrived is not readable JSON');
+    }
+    const named = key => names !== null && typeof names[key] === 'string' && names[key] !== '';
+    if (!['strip', 'soundtrack', 'browser_soundtrack'].every(named)) {
+      throw notFetched(DATA_FILES, 'what arrived does not name the demo\'s data files');
+    }
+    return names;
   }
 
+  // The program, checked whole before the runtime is handed it: one cut short is a file that did not come.
+  async function fetchProgram(name) {
+    const wasm = await fetchFile(name, { required: true });
+    if (!WebAssembly.validate(wasm)) throw notFetched(name, 'what arrived is not a whole WebAssembly program');
+    return wasm;
+  }
+
+  // The runtime's script, small, loaded by the browser itself (so any policy the site sets for scripts holds);
+  // it counts as not fetched when it has not come within the fetch timeout.
   function loadScript(name) {
     return new Promise((resolve, reject) => {
       const script = document.createElement('script');
+      const timer = setTimeout(() => reject(notFetched(name, `it had not arrived after ${fetchTimeoutMs / 1000} ` +
+        'seconds')), fetchTimeoutMs);
+      const settle = then => () => { clearTimeout(timer); then(); };
       script.src = name;
-      script.onload = resolve;
-      script.onerror = () => reject(new PageProblem(`The demo's file "${name}" could not be fetched from this ` +
-        'site, so the demo cannot start.'));
+      script.onload = settle(resolve);
+      script.onerror = settle(() => reject(notFetched(name, '')));
       document.body.appendChild(script);
     });
   }
 
   function clicked() {
     return new Promise(resolve => {
-      const overlay = element('overlay');
-      overlay.hidden = false;
+      showNotice('overlay');
       page.state = 'waiting for a click';
-      overlay.addEventListener('click', () => { page.clickAt = performance.now(); resolve(); }, { once: true });
+      element('overlay').addEventListener('click', () => { page.clickAt = performance.now(); resolve(); },
+                                          { once: true });
     });
   }
 
@@ -128,7 +225,7 @@
     const runtimeReady = new Promise(resolve => { window.Module = makeModule(link, audio, resolve); });
     const names = await dataFileNames();
     const [wasm, strip, soundtrack] = await Promise.all([
-      fetchFile('orvanth.wasm', { required: true }),
+      fetchProgram('orvanth.wasm'),
       fetchFile(names.strip, { required: false }),
       link.paused ? null : fetchFile(names.browser_soundtrack, { required: true }),
     ]);
@@ -151,7 +248,7 @@
       await audio.resume();
       await askForFullScreen();
     }
-    element('overlay').hidden = true;
+    showNotice(null);
     page.state = 'running';
     // main's promise settles when the program ends, after all the frames it waited for.
     const status = await Module.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true });
@@ -166,7 +263,7 @@
       print: line => console.log(line),
       printErr: line => { console.error(line); page.errors.push(line.replace(/^orvanth: /, '')); },
       onRuntimeInitialized: runtimeReady,
-      onAbort: what => fail(`The demo stopped with an error in this browser (${what}).`),
+      onAbort: what => fail(stoppedSentence(what)),
       orvanth: {
         startMs: link.startMs, paused: link.paused, audio, sounds: {}, playing: [],
         onFrame() {
@@ -180,7 +277,13 @@
     };
   }
 
+  const stoppedSentence = what => `The demo stopped with an error in this browser (${what}).`;
+
   element('again').addEventListener('click', () => window.location.reload());
-  start().catch(error => fail(error instanceof PageProblem ? error.message
-    : `The demo could not start in this browser (${error && error.message ? error.message : error}).`));
+  start().catch(error => {
+    if (error instanceof PageProblem) return fail(error.message);
+    const what = error && error.message ? error.message : error;
+    // An error from inside the running program ends a show that had started.
+    fail(page.state === 'running' ? stoppedSentence(what) : `The demo could not start in this browser (${what}).`);
+  });
 })();
