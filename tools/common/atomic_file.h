@@ -5,10 +5,13 @@
 
 namespace orvanth::tools {
 
-// A temporary file beside `finalPath` (a hidden name that says what it is for), open for writing.
+// A temporary file beside `finalPath` (a hidden name that says what it is for), open for writing. While it lives
+// it holds a lock on the file (through `lock`, so closing `fd` for a writer that opens it by name keeps it): a
+// clean-up of leftovers by another run passes over it.
 struct TemporaryFile {
     std::string path;
     int fd = -1;
+    int lock = -1;
 };
 
 // Creates the temporary; on failure returns false with `error` saying why.
@@ -21,7 +24,8 @@ bool commitTemporary(TemporaryFile& temporary, const std::string& finalPath, std
 void discardTemporary(TemporaryFile& temporary);
 
 // Removes the temporaries in `folder` that a run killed while writing left behind for the files `named` (given
-// by file name), so that a run which writes those files again leaves only whole files.
+// by file name), so that a run which writes those files again leaves only whole files. A temporary whose run is
+// still going (its lock is held) is left alone.
 void discardLeftoverTemporaries(const std::string& folder, const std::function<bool(const std::string&)>& named);
 
 // `bytes` written to `finalPath` through a temporary.
