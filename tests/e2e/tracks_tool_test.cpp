@@ -14,6 +14,7 @@
 #include "animation/parameter_tracks.h"
 #include "tests/support/paths.h"
 #include "tools/common/child_process.h"
+#include "tools/common/tool_report.h"
 
 namespace orvanth {
 namespace {
@@ -139,8 +140,9 @@ TEST(TracksTool, HelpNamesTheTimesAndThePlot) {
     const ToolRun run = RunTracks({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    for (const char* said : {"Usage: orvanth-tracks [OPTIONS] [T...]", "--plot FILE.png", "-h,--help",
-                             "3 the plot could not be made"}) {
+    for (const std::string said :
+         {std::string("Usage: orvanth-tracks [OPTIONS] [T...]"), std::string("--plot FILE.png"), std::string("-h,--help"),
+          tools::exitStatusText({tools::kExitDone, tools::kExitBadInput, tools::kExitWriteFailed, tools::kExitFault})}) {
         EXPECT_NE(run.out.find(said), std::string::npos) << said << " in:\n" << run.out;
     }
 }

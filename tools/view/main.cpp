@@ -173,10 +173,14 @@ bool Viewer::startUp(tools::Outcome& outcome) {
     std::string soundError;
     // The player refuses a file that is not a regular one before opening it: a FIFO's open would wait for ever.
     // A measurement plays nothing.
-    // A soundtrack the data-file judgement warned about is not opened again.
-    const bool playable = tools::soundtrackProblem(options_.soundtrack).empty();
-    if (options_.measureFrames == 0 && playable && !sound_.open(options_.soundtrack, soundError)) {
-        tools::sayLine(kTool, "playing silent: " + soundError);
+    // A default soundtrack the demo would not play is not opened: the viewer plays silent and says so.
+    if (options_.measureFrames == 0) {
+        const tools::DataFileJudgement sound = tools::judgeDataFile(
+            kSoundtrack, options_.soundtrack, options_.soundtrackNamed, tools::soundtrackProblem(options_.soundtrack));
+        if (sound.use == tools::DataFileUse::Warn) tools::sayLine(kTool, sound.line);
+        if (sound.use == tools::DataFileUse::Usable && !sound_.open(options_.soundtrack, soundError)) {
+            tools::sayLine(kTool, "playing silent: " + soundError);
+        }
     }
     playhead_.emplace(options_.at, !options_.paused, steadySeconds());
     if (playhead_->playing()) sound_.playFrom(playhead_->timeAt(steadySeconds()));
@@ -420,11 +424,10 @@ tools::Outcome viewDemo(const std::vector<std::string_view>& args) {
             tools::judgeDataFile(kStrip, options.strip, true, tools::dataFileProblem(options.strip));
         if (strip.use == tools::DataFileUse::Refuse) return tools::refused(strip.line);
     }
-    if (options.measureFrames == 0) {
-        const tools::DataFileJudgement sound = tools::judgeDataFile(
-            kSoundtrack, options.soundtrack, options.soundtrackNamed, tools::soundtrackProblem(options.soundtrack));
+    if (options.soundtrackNamed && options.measureFrames == 0) {
+        const tools::DataFileJudgement sound =
+            tools::judgeDataFile(kSoundtrack, options.soundtrack, true, tools::soundtrackProblem(options.soundtrack));
         if (sound.use == tools::DataFileUse::Refuse) return tools::refused(sound.line);
-        if (sound.use == tools::DataFileUse::Warn) tools::sayLine(kTool, sound.line);
     }
     platform::chooseVideoDrivers(platform::VideoUse::Screen);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
