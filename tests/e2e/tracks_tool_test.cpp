@@ -170,8 +170,8 @@ TEST(TracksTool, PlotsTheScriptAsAPng) {
     EXPECT_EQ(ReadFile(again), bytes);
 
     const ToolRun unwritable = RunTracks({"--plot", (png.parent_path() / "missing" / "script.png").string()});
-    EXPECT_EQ(unwritable.status, 3);
-    EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos) << unwritable.err;
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_NE(unwritable.err.find("cannot use the output folder"), std::string::npos) << unwritable.err;
 }
 
 }  // namespace

@@ -69,25 +69,11 @@ std::string sequenceFolderProblem(const std::string& folder, bool make) {
     return "";
 }
 
-// The output can be written: a sequence's folder (made, unless only checking), or a still's or a video's file, by
-// making its temporary beside it and removing it again, as a run does. "" when so; otherwise why not.
+// The output can be written: a sequence's folder (made, unless only checking), or a still's or a video's file
+// through its temporary, as a run writes it. "" when so; otherwise why not.
 std::string outputProblem(const CaptureOptions& options) {
     if (options.mode == Mode::Sequence) return sequenceFolderProblem(options.out, !options.checkOnly);
-    struct stat status {};
-    if (stat(options.out.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        return "--out " + options.out + " is a folder, not a file";
-    }
-    const std::string folder = fs::path(options.out).parent_path().string();
-    if (!folder.empty()) {
-        if (const std::string problem = tools::folderProblem(folder); !problem.empty()) {
-            return "cannot use the output folder " + folder + ": " + problem;
-        }
-    }
-    tools::TemporaryFile probe;
-    std::string error;
-    if (!tools::createTemporaryBeside(options.out, probe, error)) return error;
-    tools::discardTemporary(probe);
-    return "";
+    return tools::fileOutputProblem(options.out);
 }
 
 // Everything that can be checked without the GL, in the order a run meets it, so a bad command fails at once and

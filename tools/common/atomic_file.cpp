@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tools/common/child_process.h"
+#include "tools/common/data_file.h"
 
 namespace orvanth::tools {
 
@@ -134,6 +135,22 @@ bool writeFileUnlessThere(const std::string& finalPath, const void* bytes, std::
     if (!done) error = "cannot write " + finalPath + ": " + std::strerror(errno);
     discardTemporary(temporary);
     return done;
+}
+
+std::string fileOutputProblem(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return path + " is a folder, not a file";
+    const std::string folder = fs::path(path).parent_path().string();
+    if (!folder.empty()) {
+        if (const std::string problem = folderProblem(folder); !problem.empty()) {
+            return "cannot use the output folder " + folder + ": " + problem;
+        }
+    }
+    TemporaryFile probe;
+    std::string error;
+    if (!createTemporaryBeside(path, probe, error)) return error;
+    discardTemporary(probe);
+    return "";
 }
 
 bool folderIsWritable(const std::string& folder, std::string& error) {

@@ -35,6 +35,11 @@ bool writeFileAtomically(const std::string& finalPath, const void* bytes, std::s
 // even by a writer racing this one.
 bool writeFileUnlessThere(const std::string& finalPath, const void* bytes, std::size_t size, std::string& error);
 
+// Why a file cannot be written under `path` as a run writes it (through its temporary beside it), in one line
+// naming the path; "" when it can. A folder under that name, a folder that is not there or cannot be entered, a
+// name too long for its temporary: each is said before any work is done.
+std::string fileOutputProblem(const std::string& path);
+
 // Whether a file can be made in `folder` ("" is the working folder): a temporary is made and removed again.
 bool folderIsWritable(const std::string& folder, std::string& error);
 

@@ -154,11 +154,9 @@ std::string plotProgram(const PlotFormat& format) {
 Outcome writePlot(const std::string& path) {
     const std::optional<PlotFormat> format = plotFormatFor(path);
     if (!format) return refused(plotNameProblem(path));
-    // The folder is tried before gnuplot works: a plot that cannot be written is said at once.
-    TemporaryFile probe;
+    // The output is tried before gnuplot works: a plot that cannot be written is refused at once.
+    if (const std::string problem = fileOutputProblem(path); !problem.empty()) return refused(problem);
     std::string error;
-    if (!createTemporaryBeside(path, probe, error)) return failed(kExitWriteFailed, error);
-    discardTemporary(probe);
     const ChildResult gnuplot = runChild({"gnuplot"}, plotProgram(*format));
     if (!gnuplot.started) {
         return refused("cannot start gnuplot (" + gnuplot.startError + "); it comes with the gnuplot-nox package");
