@@ -37,8 +37,11 @@ done
 tools="orvanth-tracks orvanth-capture orvanth-view"
 if [ -z "$run_dir" ]; then
   bash scripts/install-deps.sh play package
-  # Debian's flags: hardening (fortified functions, stack protector, full RELRO with immediate binding, PIE).
+  # Debian's flags, with every hardening feature: fortified functions, stack protector, full RELRO with
+  # immediate binding, PIE. CMake reads no CPPFLAGS, so the preprocessor's go in with the compilers'.
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
   eval "$(dpkg-buildflags --export=sh)"
+  export CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS"
   cmake -S . -B build/deb -DCMAKE_BUILD_TYPE=None -DORVANTH_BUILD_TESTS=OFF -DORVANTH_BUILD_BENCH=OFF >/dev/null
   # shellcheck disable=SC2086
   cmake --build build/deb -j "$(nproc)" --target orvanth $tools

@@ -166,6 +166,7 @@ bool Viewer::startUp(tools::Outcome& outcome) {
     shaders_.rebuild(all, texts, frame_.passes, [&](int text, const std::string& log) {
         return folder_ ? locateLog(log, table_, text, folder_->contents()) : log;
     });
+    for (const std::string& report : shaders_.takeReports()) tools::sayLine(kTool, report);
     fitTargets();
     // The code generation of a first draw happens here, before the playhead starts to run.
     frame_.warmUp();
@@ -279,6 +280,7 @@ void Viewer::rebuild(const std::array<bool, kTextCount>& changed) {
     rebuilt = shaders_.rebuild(changed, texts, frame_.passes, [&](int text, const std::string& log) {
         return locateLog(log, table_, text, folder_->contents());
     });
+    for (const std::string& report : shaders_.takeReports()) tools::sayLine(kTool, report);
     const auto first = std::find(rebuilt.begin(), rebuilt.end(), true);
     firstStalePass_ = std::min(firstStalePass_, static_cast<int>(first - rebuilt.begin()));
 }
