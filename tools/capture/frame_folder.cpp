@@ -55,9 +55,9 @@ std::optional<FolderManifest> readFolderManifest(const std::string& folder, std:
 // Whether the folder holds frame files already (without a manifest, nobody can say what they show).
 bool holdsFrames(const std::string& folder) {
     std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with("frame_") && name.ends_with(".png") && entry.is_regular_file(ec)) return true;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with("frame_") && name.ends_with(".png") && it->is_regular_file(ec)) return true;
     }
     return false;
 }
