@@ -47,11 +47,14 @@ std::string sequenceFolderProblem(const std::string& folder, bool make) {
     while (true) {
         const std::string problem = tools::folderProblem(existing.empty() ? "." : existing.string());
         if (problem.empty()) break;
-        if (problem != "it is not there") {
+        const fs::path parent = existing.has_relative_path() && existing.filename().empty()
+                                    ? existing.parent_path().parent_path()
+                                    : existing.parent_path();
+        // Nothing above it to make it in (the working folder itself has gone): said as it is.
+        if (problem != "it is not there" || parent == existing) {
             return cannot + (problem == "it is not a folder" ? existing.string() + " is not a folder" : problem);
         }
-        existing = existing.has_relative_path() && existing.filename().empty() ? existing.parent_path().parent_path()
-                                                                                : existing.parent_path();
+        existing = parent;
     }
     const std::string there = existing.empty() ? "." : existing.string();
     if (fs::path(there) != fs::path(folder) && access(there.c_str(), W_OK | X_OK) != 0) {

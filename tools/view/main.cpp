@@ -43,7 +43,7 @@ constexpr tools::DataFileRole kStrip{"the strip", "--strip", "the greetings stay
 constexpr tools::DataFileRole kSoundtrack{"the soundtrack", "--soundtrack", "the viewer plays silent"};
 
 void say(const std::string& line) {
-    std::fprintf(stdout, "orvanth-view: %s\n", line.c_str());
+    std::fprintf(stdout, "%s: %s\n", kTool, line.c_str());
     std::fflush(stdout);
 }
 
