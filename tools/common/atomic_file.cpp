@@ -37,13 +37,12 @@ mode_t usualFileMode() {
 
 }  // namespace
 
-constexpr std::string_view kTemporaryMark = ".partial-";
 constexpr std::size_t kTemporarySuffix = 6;  // mkostemp's XXXXXX
 
-bool createTemporaryBeside(const std::string& finalPath, TemporaryFile& temporary, std::string& error) {
+bool createTemporaryBeside(const std::string& finalPath, TemporaryFile& temporary, std::string& error,
+                           std::string_view mark) {
     const std::string name = fs::path(finalPath).filename().string();
-    const std::string pattern =
-        (fs::path(folderOf(finalPath)) / ("." + name + std::string(kTemporaryMark) + "XXXXXX")).string();
+    const std::string pattern = (fs::path(folderOf(finalPath)) / ("." + name + std::string(mark) + "XXXXXX")).string();
     // Another run's clean-up may remove the new file between its making and its lock; it is made again then.
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -148,7 +147,7 @@ std::string fileOutputProblem(const std::string& path) {
     }
     TemporaryFile probe;
     std::string error;
-    if (!createTemporaryBeside(path, probe, error)) return error;
+    if (!createTemporaryBeside(path, probe, error, kProbeMark)) return error;
     discardTemporary(probe);
     return "";
 }
@@ -156,7 +155,7 @@ std::string fileOutputProblem(const std::string& path) {
 bool folderIsWritable(const std::string& folder, std::string& error) {
     TemporaryFile probe;
     const std::string where = folder.empty() ? "." : folder;
-    if (!createTemporaryBeside((fs::path(where) / "probe").string(), probe, error)) {
+    if (!createTemporaryBeside((fs::path(where) / "probe").string(), probe, error, kProbeMark)) {
         error = "cannot write in " + where + error.substr(error.rfind(": "));
         return false;
     }

@@ -2,6 +2,7 @@
 // Files that appear whole or not at all: written under a temporary name in the same folder, then renamed.
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace orvanth::tools {
 
@@ -14,8 +15,15 @@ struct TemporaryFile {
     int lock = -1;
 };
 
+// What a temporary's name says it is: a file being written, or a probe that a check makes and removes at once
+// (of the same length, so that a name too long for one is too long for the other).
+inline constexpr std::string_view kTemporaryMark = ".partial-";
+inline constexpr std::string_view kProbeMark = ".probing-";
+static_assert(kTemporaryMark.size() == kProbeMark.size());
+
 // Creates the temporary; on failure returns false with `error` saying why.
-bool createTemporaryBeside(const std::string& finalPath, TemporaryFile& temporary, std::string& error);
+bool createTemporaryBeside(const std::string& finalPath, TemporaryFile& temporary, std::string& error,
+                           std::string_view mark = kTemporaryMark);
 
 // Closes it (if still open), gives it the usual permissions for a new file and renames it to `finalPath`; removes it on failure.
 bool commitTemporary(TemporaryFile& temporary, const std::string& finalPath, std::string& error);
