@@ -6,7 +6,7 @@
 #   play     build the demo and play it (with a virtual display and a screenshot tool where there is no display)
 #   test     build everything and run the whole suite under a virtual display (its farm tests start a private
 #            Slurm cluster, its capture tests run ffmpeg)
-#   package  make the demo's Debian package (after `play`)
+#   package  make the Debian packages of the demo and its tools (after `play`), and check them with lintian
 #   fuzz     the suites under the sanitizers and the libFuzzer targets (clang and its runtime), after `test`
 #   farm     capture shards on a worker and the assembly (the tools, GNU parallel, ffmpeg, jq for the bench's
 #            figures); Slurm itself comes from the cluster
@@ -42,9 +42,9 @@ for job in "$@"; do
     test)
       packages+=("${build[@]}" "${tools[@]}" "${virtual_display[@]}"
         libgtest-dev libgmock-dev libbenchmark-dev xdotool imagemagick dpkg-dev glslang-tools
-        slurm-wlm munge parallel jq)
+        slurm-wlm munge parallel jq help2man lintian man-db)
       ;;
-    package) packages+=(dpkg-dev binutils) ;;
+    package) packages+=(dpkg-dev binutils help2man lintian libegl1 libegl-dev) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     farm) packages+=("${build[@]}" "${tools[@]}" parallel jq) ;;
     windows)

@@ -61,18 +61,18 @@ TEST(CaptureCommand, BadInputGetsOneLineAndStatusTwoAndWritesNothing) {
         {{"--shard", "4/4", "--out", frames}, "--shard: '4/4' is not K/N"},
         {{"--from", "5", "--to", "4", "--out", frames}, "empty or reversed"},
         // Files and folders that cannot be used.
-        {{"--at", "1", "--out", (dir / "a_file" / "a.png").string()}, "is not a folder that exists"},
-        {{"--at", "1", "--out", (dir / "missing" / "a.png").string()}, "is not a folder that exists"},
+        {{"--at", "1", "--out", (dir / "a_file" / "a.png").string()}, "a_file: it is not a folder"},
+        {{"--at", "1", "--out", (dir / "missing" / "a.png").string()}, "missing: it is not there"},
         {{"--from", "0", "--to", "1", "--out", (dir / "a_file" / "frames").string() + "/"}, "cannot make the output folder"},
         {{"--from", "0", "--to", "1", "--out", (out / "v.mp4").string()}, "sudo apt-get install ffmpeg",
          {"PATH=" + noFfmpeg.string()}},
         {{"--at", "1", "--out", (out / "a.png").string(), "--strip", (dir / "nothing.png").string()},
-         "cannot read the strip"},
+         "cannot use the strip"},
         {{"--assemble", (dir / "no_frames").string() + "/", "--out", (out / "v.mp4").string()},
-         "is not a folder that exists"},
+         "cannot use the frames folder"},
         {{"--from", "0", "--to", "1", "--out", (out / "v.mp4").string(), "--soundtrack", (dir / "none.wav").string(),
           "--strip", strip},
-         "cannot read the soundtrack"},
+         "cannot use the soundtrack"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1] + " ...");
@@ -297,6 +297,11 @@ TEST(CaptureCommand, EveryOptionMeansTheSameWithItsValueAfterASpaceOrAnEqualsSig
     const std::string strip = writeStripFixture(dir / "strip.png").string();
     const std::string music = writeWavFixture(dir / "music.wav", 12.0).string();
     const std::string manifest = std::string("frames/") + capture::kFolderManifest;
+    // A finished sequence for the check of an assembly.
+    const std::string made = (dir / "made").string() + "/";
+    ASSERT_EQ(runCapture({"--from", "9", "--to", "9.2", "--fps", "10", "--size", "32x18", "--quiet", "--out", made})
+                  .status,
+              0);
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> options;  // "{}" in a value: the run's own folder
@@ -317,7 +322,10 @@ TEST(CaptureCommand, EveryOptionMeansTheSameWithItsValueAfterASpaceOrAnEqualsSig
         {"a check of a span ending with a soundtrack",
          {{"--check", ""}, {"--soundtrack", music}, {"--from", "9"}, {"--out", "{}/frames/"}},
          {}},
-        {"a check of an assembly", {{"--check", ""}, {"--assemble", dir.string()}, {"--out", "{}/v.mkv"}}, {}},
+        {"a check of an assembly",
+         {{"--check", ""}, {"--assemble", made}, {"--from", "9"}, {"--to", "9.2"}, {"--fps", "10"},
+          {"--out", "{}/v.mkv"}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -101,7 +101,7 @@ TEST(CaptureFarm, ABadCommandOrAnIncompleteToolsFolderGetsOneLine) {
     const std::string out = (dir / "out").string();
     struct Case {
         std::vector<std::string> args;
-        const char* said;
+        std::string said;
     };
     const std::vector<Case> cases = {
         {{"--out", out}, "give --shards N"},
@@ -120,7 +120,7 @@ TEST(CaptureFarm, ABadCommandOrAnIncompleteToolsFolderGetsOneLine) {
         {{"--shards", "2", "--out", out, "--tools", runDir().string(), "--from", "10", "--to", "9"},
          "empty or reversed"},
         {{"--shards", "2", "--out", out, "--tools", runDir().string(), "--video", (dir / "none" / "v.mp4").string()},
-         "is not a folder that exists"},
+         "cannot use the output folder " + (dir / "none").string() + ": it is not there"},
         {{"--shards", "2", "--out", out, "--tools", runDir().string(), "--video", (dir / "v.mp4").string()},
          "is a folder, not a file"},
         {{"--shards", "2", "--out", (dir / "other").string(), "--tools", runDir().string(), "--fps", "30"},

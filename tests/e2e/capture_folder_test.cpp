@@ -135,12 +135,12 @@ TEST(CaptureFolder, AFifoForTheStripOrTheSoundtrackIsRefusedInOneLine) {
     const std::string frames = (dir / "frames").string() + "/";
     const std::string video = (dir / "v.mp4").string();
     const std::vector<Case> cases = {
-        {{"--at", "1", "--out", png, "--strip", fifo.string()}, "cannot read the strip"},
+        {{"--at", "1", "--out", png, "--strip", fifo.string()}, "cannot use the strip"},
         // A span without --to ends with the soundtrack: its length would be read.
         {{"--from", "9", "--out", frames, "--strip", strip.string(), "--soundtrack", fifo.string()},
-         "cannot read the soundtrack"},
+         "cannot use the soundtrack"},
         {{"--from", "9", "--to", "9.5", "--out", video, "--strip", strip.string(), "--soundtrack", fifo.string()},
-         "cannot read the soundtrack"},
+         "cannot use the soundtrack"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);

@@ -38,7 +38,7 @@ TEST(CaptureSoundtrack, ANamedSoundtrackTheDemoWouldRefuseGetsOneLineAndStatusTw
                                          captureSettings());
         EXPECT_EQ(run.status, 2);
         EXPECT_TRUE(isOneLine(run.error)) << run.error;
-        EXPECT_NE(run.error.find("the soundtrack " + music.string() + " " + c.said), std::string::npos) << run.error;
+        EXPECT_NE(run.error.find("cannot use the soundtrack " + music.string() + ": it " + c.said), std::string::npos) << run.error;
         EXPECT_TRUE(!fs::exists(out / "frames") || filesIn(out / "frames").empty());
         fs::remove(music);
     }

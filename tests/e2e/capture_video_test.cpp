@@ -169,5 +169,42 @@ TEST(CaptureVideo, ASoundtrackCutShortDuringTheVideoIsWarnedOf) {
     EXPECT_TRUE(fs::exists(dir / "v.mkv"));
 }
 
+// Two runs making the same video at once: the later one's clean-up of leftovers passes over the temporary of
+// the run still going, and each ends with a whole video. The first is held still (SIGSTOP) once its temporary is
+// there, while the second runs from start to end, so the two always overlap.
+TEST(CaptureVideo, TwoRunsOfTheSameVideoAtOnceEachEndWithAWholeVideo) {
+    ORVANTH_REQUIRE_GL();
+    const fs::path dir = scratchFolder("video_twice");
+    const fs::path strip = writeStripFixture(dir / "strip.png");
+    const fs::path video = dir / "same.mp4";
+    const std::vector<std::string> args{"--from", "9", "--to", "10", "--fps", "10", "--size", "64x36", "--strip",
+                                        strip.string(), "--quiet", "--out", video.string()};
+    tools::RunningChild first = startCapture(args);
+    ASSERT_GT(first.pid, 0);
+    const auto temporaryThere = [&] {
+        for (const std::string& name : filesIn(dir)) {
+            if (name.starts_with(".same.mp4.partial-")) return true;
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!temporaryThere() && !tools::waitForChildStatus(first, std::chrono::milliseconds(0)) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(temporaryThere()) << "the first run made no temporary";
+    ASSERT_EQ(kill(first.pid, SIGSTOP), 0);
+    const RunResult second = runCapture(args);
+    ASSERT_EQ(kill(first.pid, SIGCONT), 0);
+    const RunResult firstEnd = finishCapture(first);
+    EXPECT_EQ(second.status, 0) << second.error;
+    EXPECT_EQ(firstEnd.status, 0) << firstEnd.error;
+    const std::vector<Stream> streams = streamsOf(video);
+    ASSERT_FALSE(streams.empty());
+    EXPECT_EQ(streams[0].type, "video");
+    EXPECT_EQ(streams[0].frames, 10);
+    for (const std::string& name : filesIn(dir)) EXPECT_FALSE(name.starts_with(".same.mp4")) << name << " left behind";
+}
+
 }  // namespace
 }  // namespace orvanth::test

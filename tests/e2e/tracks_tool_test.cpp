@@ -14,6 +14,7 @@
 #include "animation/parameter_tracks.h"
 #include "tests/support/paths.h"
 #include "tools/common/child_process.h"
+#include "tools/common/tool_report.h"
 
 namespace orvanth {
 namespace {
@@ -129,6 +130,19 @@ TEST(TracksTool, RefusesWhatIsNotATimeWithOneLineAndStatus2) {
         EXPECT_EQ(Split(run.err, '\n').size(), 1u) << run.err;
         EXPECT_FALSE(std::filesystem::exists(png)) << c.said;
     }
+    // A plot's name must name a format it is drawn in.
+    const ToolRun jpeg = RunTracks({"--plot", (ScratchDir() / "p.jpg").string()});
+    EXPECT_EQ(jpeg.status, 2);
+    EXPECT_NE(jpeg.err.find("'" + (ScratchDir() / "p.jpg").string() + "' names no format the plot is drawn in: give "
+                            "FILE.png, FILE.svg or FILE.pdf"),
+              std::string::npos)
+        << jpeg.err;
+    EXPECT_EQ(Split(jpeg.err, '\n').size(), 1u) << jpeg.err;
+    EXPECT_FALSE(std::filesystem::exists(ScratchDir() / "p.jpg"));
+    // The tools' one number grammar: what the capture tool takes as a time, this one does, as the nearest float.
+    const ToolRun tiny = RunTracks({"1e-320"});
+    EXPECT_EQ(tiny.status, 0) << tiny.err;
+    EXPECT_EQ(Split(tiny.out, '\n').size(), 2u) << tiny.out;
     // A negative infinity would be read as options ("-i", "-n", "-f"); after "--" it is a time.
     const ToolRun infinity = RunTracks({"--", "-inf"});
     EXPECT_EQ(infinity.status, 0) << infinity.err;
@@ -139,8 +153,9 @@ TEST(TracksTool, HelpNamesTheTimesAndThePlot) {
     const ToolRun run = RunTracks({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    for (const char* said : {"Usage: orvanth-tracks [OPTIONS] [T...]", "--plot FILE.png", "-h,--help",
-                             "3 the plot could not be made"}) {
+    for (const std::string said :
+         {std::string("Usage: orvanth-tracks [OPTIONS] [T...]"), std::string("--plot FILE.png"), std::string("-h,--help"),
+          tools::exitStatusText({tools::kExitDone, tools::kExitBadInput, tools::kExitWriteFailed, tools::kExitFault})}) {
         EXPECT_NE(run.out.find(said), std::string::npos) << said << " in:\n" << run.out;
     }
 }
@@ -167,9 +182,17 @@ TEST(TracksTool, PlotsTheScriptAsAPng) {
     ASSERT_EQ(equals.status, 0) << equals.err;
     EXPECT_EQ(ReadFile(again), bytes);
 
+    // The other formats, as their names ask.
+    for (const auto& [name, signature] : {std::pair{"script.svg", "<?xml"}, std::pair{"script.PDF", "%PDF"}}) {
+        const std::filesystem::path file = ScratchDir() / name;
+        const ToolRun other = RunTracks({"--plot", file.string()});
+        ASSERT_EQ(other.status, 0) << other.err;
+        EXPECT_EQ(ReadFile(file).rfind(signature, 0), 0u) << name;
+    }
+
     const ToolRun unwritable = RunTracks({"--plot", (png.parent_path() / "missing" / "script.png").string()});
-    EXPECT_EQ(unwritable.status, 3);
-    EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos) << unwritable.err;
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_NE(unwritable.err.find("cannot use the output folder"), std::string::npos) << unwritable.err;
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "tests/support/x11_screen.h"
 #include "tools/capture/capture_options.h"
 #include "tools/common/option_values.h"
+#include "tools/common/tool_report.h"
 #include "tools/view/view_options.h"
 
 namespace orvanth::test {
@@ -86,9 +87,12 @@ public:
                                        [](const std::string& word) { return word.starts_with("--size"); });
         if (!sized) options.arguments = {"--size", std::to_string(kViewWidth) + "x" + std::to_string(kViewHeight)};
         options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
-        // The strip beside it as in the run folder, no soundtrack: it plays silent.
+        // The strip beside it as in the run folder (unless the test put something there), no soundtrack: it plays
+        // silent.
         options.workingDirectory = folder_;
-        fs::copy_file(runDir() / kShoutOutStripFile, folder_ / kShoutOutStripFile);
+        if (!fs::exists(fs::symlink_status(folder_ / kShoutOutStripFile))) {
+            fs::copy_file(runDir() / kShoutOutStripFile, folder_ / kShoutOutStripFile);
+        }
         options.environment = {
             {"DISPLAY", display_.name()}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}};
         options.keepStdout = true;
@@ -297,24 +301,24 @@ TEST(ViewPause, HoldsTheTimeAndThePicture) {
     viewer.quit();
     // Without a soundtrack it plays silent, and says so once.
     const std::string error = viewer.process().stderrText();
-    const std::string mention = std::string("orvanth-view: playing silent: cannot read ") + kSoundtrackFile;
+    const std::string mention = std::string("orvanth-view: cannot use the soundtrack ") + kSoundtrackFile +
+                                ": it is not there; the viewer plays silent";
     const auto firstMention = error.find(mention);
     EXPECT_NE(firstMention, std::string::npos) << error;
-    EXPECT_EQ(error.find("playing silent", firstMention + mention.size()), std::string::npos) << error;
+    EXPECT_EQ(error.find("plays silent", firstMention + mention.size()), std::string::npos) << error;
 }
 
-// A FIFO for the strip or the soundtrack is not opened (its open would wait for a writer for ever): the viewer
-// says so, draws, and Escape ends it. The options' values mean the same after a space or an equals sign.
+// A FIFO for the strip or the soundtrack is not opened (its open would wait for a writer for ever). Under the
+// default names the viewer says so, draws, and Escape ends it; named on the command line, it is refused in one
+// line before a window opens. The options' values mean the same after a space or an equals sign.
 TEST(ViewDataFiles, AFifoForTheStripOrTheSoundtrackIsNotOpened) {
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--at", "150", "--paused", "--scale", "8", "--strip", "strip.fifo", "--soundtrack",
-                                   "sound.fifo"},
-          std::vector<std::string>{"--at=150", "--paused", "--scale=8", "--strip=strip.fifo",
-                                   "--soundtrack=sound.fifo"}}) {
+         {std::vector<std::string>{"--at", "150", "--paused", "--scale", "8"},
+          std::vector<std::string>{"--at=150", "--paused", "--scale=8"}}) {
         SCOPED_TRACE(arguments.front());
         Viewer viewer(arguments, [](const fs::path& folder) {
-            ASSERT_EQ(mkfifo((folder / "strip.fifo").c_str(), 0600), 0);
-            ASSERT_EQ(mkfifo((folder / "sound.fifo").c_str(), 0600), 0);
+            ASSERT_EQ(mkfifo((folder / kShoutOutStripFile).c_str(), 0600), 0);
+            ASSERT_EQ(mkfifo((folder / kSoundtrackFile).c_str(), 0600), 0);
         });
         ASSERT_TRUE(viewer.display().running());
         Title title;
@@ -323,9 +327,28 @@ TEST(ViewDataFiles, AFifoForTheStripOrTheSoundtrackIsNotOpened) {
         EXPECT_EQ(title.renderSize, "40x22 (1/8)");
         viewer.quit();
         const std::string error = viewer.process().stderrText();
-        EXPECT_NE(error.find("cannot read the strip strip.fifo: it is not a regular file"), std::string::npos)
+        EXPECT_NE(error.find("cannot use the strip " + std::string(kShoutOutStripFile) +
+                             ": it is not a regular file (a FIFO, a folder or a device); the greetings stay blank"),
+                  std::string::npos)
             << error;
-        EXPECT_NE(error.find("cannot read sound.fifo: it is not a regular file"), std::string::npos) << error;
+        EXPECT_NE(error.find("cannot use the soundtrack " + std::string(kSoundtrackFile) +
+                             ": it is not a regular file (a FIFO, a folder or a device); the viewer plays silent"),
+                  std::string::npos)
+            << error;
+    }
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--strip", "strip.fifo"}, std::vector<std::string>{"--soundtrack=sound.fifo"}}) {
+        SCOPED_TRACE(arguments.front());
+        Viewer viewer(arguments, [](const fs::path& folder) {
+            ASSERT_EQ(mkfifo((folder / "strip.fifo").c_str(), 0600), 0);
+            ASSERT_EQ(mkfifo((folder / "sound.fifo").c_str(), 0600), 0);
+        });
+        const auto end = viewer.process().waitForEnd(30s);
+        ASSERT_TRUE(end.has_value());
+        EXPECT_EQ(end->exitCode, 2);
+        const std::string error = viewer.process().stderrText();
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        EXPECT_NE(error.find(": it is not a regular file (a FIFO, a folder or a device)\n"), std::string::npos) << error;
     }
 }
 
@@ -367,8 +390,8 @@ TEST(ViewMeasure, PrintsOneJsonLineOfItsFramesAndEnds) {
     }
 }
 
-// Escape before the frames are drawn: no figures, one line, status 3.
-TEST(ViewMeasure, StoppedBeforeItsFramesItPrintsNothingAndEndsWith3) {
+// Escape before the frames are drawn: no figures, one line, the status of work stopped.
+TEST(ViewMeasure, StoppedBeforeItsFramesItPrintsNothingAndEndsAsStopped) {
     Viewer viewer({"--scale", "8", "--at", "150", "--measure", "10000"});
     ASSERT_TRUE(viewer.display().running());
     const auto deadline = std::chrono::steady_clock::now() + 60s;
@@ -380,7 +403,7 @@ TEST(ViewMeasure, StoppedBeforeItsFramesItPrintsNothingAndEndsWith3) {
     ASSERT_TRUE(viewer.key("Escape"));
     const auto end = viewer.process().waitForEnd(30s);
     ASSERT_TRUE(end.has_value()) << "Escape did not end the measurement";
-    EXPECT_EQ(end->exitCode, 3);
+    EXPECT_EQ(end->exitCode, tools::kExitStopped);
     EXPECT_EQ(viewer.process().stdoutText(), "");
     const std::string error = viewer.process().stderrText();
     EXPECT_EQ(error.rfind("orvanth-view: the measurement was stopped after ", 0), 0u) << error;
@@ -563,10 +586,11 @@ TEST(ViewCommandLine, HelpListsTheKeysAndBadArgumentsGetOneLineAndStatus2) {
              {{"--at", "soon"},
               "orvanth-view: --at: 'soon' is not a time in seconds from 0 to 290 (--help lists the options)\n"},
              {{"--window"},
-              "orvanth-view: The following argument was not expected: --window (--help lists the options)\n"},
+              "orvanth-view: not expected: --window (--help lists the options)\n"},
              {{"--scale"}, "orvanth-view: --scale: 1 required N:1, 2, 4 or 8 missing (--help lists the options)\n"},
              {{"--measure", "2", "--paused"}, "orvanth-view: --paused excludes --measure (--help lists the options)\n"},
-             {{"--shaders", "/no/such/folder"}, "orvanth-view: --shaders /no/such/folder is not a folder\n"}}) {
+             {{"--shaders", "/no/such/folder"},
+              "orvanth-view: cannot use the shaders folder /no/such/folder: it is not there\n"}}) {
         const auto [status, process] = run(c.args);
         EXPECT_EQ(status, 2) << c.args.front();
         EXPECT_EQ(process->stderrText(), c.line);
@@ -582,7 +606,8 @@ TEST(ViewCommandLine, AShaderFolderWithoutTheFilesIsRefused) {
         const auto end = viewer.process().waitForEnd(30s);
         ASSERT_TRUE(end.has_value());
         EXPECT_EQ(end->exitCode, 2);
-        EXPECT_EQ(viewer.process().stderrText(), "orvanth-view: --shaders empty: cannot read vertex.glsl there\n");
+        EXPECT_EQ(viewer.process().stderrText(),
+                  "orvanth-view: cannot use the shaders folder empty: cannot read vertex.glsl there (it is not there)\n");
     }
 }
 

@@ -7,6 +7,7 @@
 #include "tests/support/paths.h"
 #include "tests/unit/mci_test_support.h"
 #include "tools/capture/soundtrack_length.h"
+#include "tools/common/data_file.h"
 #include "tools/view/soundtrack_player.h"
 
 namespace orvanth::test {
@@ -44,8 +45,7 @@ private:
 
 TEST_P(RefusedSoundtrack, GivesTheCaptureNoLengthAndTheViewerNoSoundWithTheReason) {
     EXPECT_EQ(capture::soundtrackSeconds(file_.string()), std::nullopt);
-    const std::string problem = capture::soundtrackProblem(file_.string());
-    EXPECT_EQ(problem, "the soundtrack " + file_.string() + " " + GetParam().reason);
+    EXPECT_EQ(tools::soundtrackProblem(file_.string()), "it " + std::string(GetParam().reason));
 
     view::SoundtrackPlayer player;
     std::string error;
@@ -70,9 +70,8 @@ TEST(ToolSoundtrack, APlayableOneHasItsLengthFromTheHeader) {
     const WaveLayout layout{wavePcm, 1, 8000, 16};
     writeFile(folder / "two.wav", waveFileBytes(layout, toneSamples(layout, 2.5)));
     EXPECT_EQ(capture::soundtrackSeconds((folder / "two.wav").string()), 2.5);
-    EXPECT_EQ(capture::soundtrackProblem((folder / "two.wav").string()), "");
-    const std::string none = (folder / "none.wav").string();
-    EXPECT_EQ(capture::soundtrackProblem(none), "cannot read the soundtrack " + none + ": it is not there");
+    EXPECT_EQ(tools::soundtrackProblem((folder / "two.wav").string()), "");
+    EXPECT_EQ(tools::soundtrackProblem((folder / "none.wav").string()), "it is not there");
     fs::remove_all(folder);
 }
 

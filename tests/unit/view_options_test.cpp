@@ -84,8 +84,8 @@ TEST(ViewOptions, RefusesWithOneLineThatSaysWhy) {
         {{"--shaders="}, "--shaders: an empty value names nothing"},
         {{"--strip", ""}, "--strip: an empty value names nothing"},
         {{"--paused=yes"}, "paused was given a disallowed flag override"},
-        {{"--fullscreen"}, "The following argument was not expected: --fullscreen"},
-        {{"150"}, "The following argument was not expected: 150"},
+        {{"--fullscreen"}, "not expected: --fullscreen"},
+        {{"150"}, "not expected: 150"},
     };
     for (const Refusal& c : cases) {
         const ParsedCommandLine parsed = parse(c.args);

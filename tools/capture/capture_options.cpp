@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <csignal>
 
 #include "render/strip_loader.h"
 #include "tools/capture/frame_folder.h"
@@ -155,12 +154,8 @@ void declareOptions(CLI::App& app, Given& given) {
         "      a video of frames already made\n" +
         "  " + name(bench) + " N [" + name(at) + " T | " + name(from) + " A " + name(to) + " B]\n" +
         "      timings only, and what a whole capture would cost; " + name(check) + " checks without drawing");
-    app.footer("Exit status: " + std::to_string(kExitDone) + " done, " + std::to_string(kExitNoGl) +
-               " no usable GL, " + std::to_string(kExitBadInput) +
-               " bad command line, data file or output (a frame folder of other\nframes, for one), " +
-               std::to_string(kExitWriteFailed) + " writing failed, " + std::to_string(kExitSignalBase) +
-               " + the signal when interrupted (" + std::to_string(kExitSignalBase + SIGINT) + " for Ctrl-C, " +
-               std::to_string(kExitSignalBase + SIGTERM) + " for SIGTERM)");
+    app.footer(tools::exitStatusText({kExitDone, kExitNoGl, kExitBadInput, kExitWriteFailed, tools::kExitFault,
+                                      kExitSignalBase}));
 }
 
 // A video container named by the file's ending, if it names one.

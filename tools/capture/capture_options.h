@@ -11,6 +11,7 @@
 #include "data_files.h"
 #include "tools/capture/frame_schedule.h"
 #include "tools/common/option_values.h"
+#include "tools/common/tool_report.h"
 
 namespace orvanth::capture {
 
@@ -29,13 +30,13 @@ inline constexpr WholeRange kShardCountRange{1, 100000};
 // Times go up to here: far beyond the script, and where a float no longer holds the time to a frame.
 inline constexpr WholeRange kTimeRange{0, 1'000'000};
 
-// How a run ends; the help lists them. An interrupted run ends with kExitSignalBase + the signal's number, as a
+// How a run ends: the tools' one table. An interrupted run ends with kExitSignalBase + the signal's number, as a
 // shell reports it: 130 for Ctrl-C.
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitNoGl = 1;
-inline constexpr int kExitBadInput = 2;
-inline constexpr int kExitWriteFailed = 3;
-inline constexpr int kExitSignalBase = 128;
+using tools::kExitBadInput;
+using tools::kExitDone;
+using tools::kExitNoGl;
+using tools::kExitSignalBase;
+using tools::kExitWriteFailed;
 
 enum class Mode {
     Still,     // --at T --out FILE.png

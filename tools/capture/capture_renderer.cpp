@@ -23,9 +23,6 @@ std::unique_ptr<CaptureRenderer> makeCaptureRenderer(int width, int height, cons
     glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]);
     renderer->pipeline = buildPipeline(width, height, stripFile.c_str());
     renderer->backBuffer = OffscreenTarget(width, height, GL_RGBA8);
-    for (const std::string& report : renderer->pipeline->buildReports) {
-        std::fprintf(stderr, "orvanth-capture: %s\n", report.c_str());
-    }
     renderer->pipeline->frame.compositeTarget = renderer->backBuffer.framebuffer;
     renderer->sceneOnly = sceneOnly;
 

@@ -12,12 +12,21 @@
 #include "tools/capture/progress_line.h"
 #include "tools/capture/video_pipe.h"
 #include "tools/common/png_image.h"
+#include "tools/common/option_values.h"
 
 namespace orvanth::capture {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A line with numbers in it, printf-style.
+template <typename... Values>
+std::string formatted(const char* format, Values... values) {
+    char line[1024];
+    std::snprintf(line, sizeof line, format, values...);
+    return line;
+}
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -29,7 +38,8 @@ struct SpanResult {
     std::int64_t appeared = 0;  // frames wanted at the start that another run wrote whole before this one came to them
     std::int64_t next = 0;      // the first frame of the span not done, when interrupted
     int status = kExitDone;
-    std::string error;  // why a write failed
+    std::string error;    // why a write failed
+    std::string summary;  // how long it took, unless quiet
 };
 
 // Which frames of the span to draw; all of them when empty.
@@ -87,17 +97,18 @@ SpanResult runSpan(const CaptureOptions& options, const CaptureRenderer& rendere
     }
     if (!options.quiet && result.written > 0) {
         const double total = secondsSince(start);
-        std::fprintf(stderr,
-                     "orvanth-capture: %lld frames in %.1f s (%.2f fps); drawing and reading back %.1f s, "
-                     "writing %.1f s (%.1f%% of the run)\n",
-                     static_cast<long long>(result.written), total, static_cast<double>(result.written) / total,
-                     drawing, writing, total > 0.0 ? 100.0 * writing / total : 0.0);
+        result.summary = formatted("%lld frames in %.1f s (%.2f fps); drawing and reading back %.1f s, writing %.1f s "
+                                   "(%.1f%% of the run)",
+                                   static_cast<long long>(result.written), total,
+                                   static_cast<double>(result.written) / total, drawing, writing,
+                                   total > 0.0 ? 100.0 * writing / total : 0.0);
     }
     return result;
 }
 
-// Starts ffmpeg on a video of the span; says why not on stderr.
-int startVideoOf(const CaptureOptions& options, int width, int height, bool withSoundtrack, VideoPipe& video) {
+// Starts ffmpeg on a video of the span; the outcome says why not.
+tools::Outcome startVideoOf(const CaptureOptions& options, int width, int height, bool withSoundtrack,
+                            VideoPipe& video) {
     // Whatever a run killed while making this same video left beside it goes first.
     discardLeftoverVideos(options.out);
     VideoSettings settings{options.out, options.container, width, height, options.schedule.fps,
@@ -105,13 +116,11 @@ int startVideoOf(const CaptureOptions& options, int width, int height, bool with
     if (withSoundtrack) settings.soundtrack = options.soundtrack;
     std::string error;
     switch (startVideo(settings, video, error)) {
-        case VideoStart::Started: return kExitDone;
-        case VideoStart::FfmpegMissing:
-            std::fprintf(stderr, "orvanth-capture: ffmpeg is needed for a video (sudo apt-get install ffmpeg)\n");
-            return kExitBadInput;
-        case VideoStart::Failed: std::fprintf(stderr, "orvanth-capture: %s\n", error.c_str()); return kExitWriteFailed;
+        case VideoStart::Started: return tools::done();
+        case VideoStart::FfmpegMissing: return tools::refused(kFfmpegNeeded);
+        case VideoStart::Failed: return tools::failed(kExitWriteFailed, error);
     }
-    return kExitWriteFailed;
+    return tools::failed(kExitWriteFailed, error);
 }
 
 std::string resumeHint(const CaptureOptions& options, std::int64_t next) {
@@ -121,17 +130,14 @@ std::string resumeHint(const CaptureOptions& options, std::int64_t next) {
 
 }  // namespace
 
-int captureStill(const CaptureOptions& options, const CaptureRenderer& renderer) {
+tools::Outcome captureStill(const CaptureOptions& options, const CaptureRenderer& renderer) {
     drawFrame(renderer, demoTimeAtOrBefore(options.at));
     std::string error;
-    if (!tools::writePng(options.out, readPicture(renderer), error)) {
-        std::fprintf(stderr, "orvanth-capture: %s\n", error.c_str());
-        return kExitWriteFailed;
-    }
-    return kExitDone;
+    if (!tools::writePng(options.out, readPicture(renderer), error)) return tools::failed(kExitWriteFailed, error);
+    return tools::done();
 }
 
-int captureSequence(const CaptureOptions& options, const CaptureRenderer& renderer) {
+tools::Outcome captureSequence(const CaptureOptions& options, const CaptureRenderer& renderer) {
     const auto pathOf = [&](std::int64_t n) { return framePath(options.out, options.schedule, n); };
     const auto ours = [&](std::int64_t n) { return !options.shard || inShard(options.schedule, *options.shard, n); };
     // A run killed while writing a frame left its temporary; this run writes that frame again. Only this run's
@@ -163,28 +169,30 @@ int captureSequence(const CaptureOptions& options, const CaptureRenderer& render
         wanted);
     if (result.status == kExitDone) {
         if (options.shard && !options.quiet) {
-            std::fprintf(stderr, "orvanth-capture: shard %d/%d: %lld frames drawn, %lld already there\n",
-                         options.shard->index, options.shard->count, static_cast<long long>(result.written),
-                         static_cast<long long>(alreadyThere + result.appeared));
+            return tools::done(formatted("shard %d/%d: %lld frames drawn, %lld already there", options.shard->index,
+                                         options.shard->count, static_cast<long long>(result.written),
+                                         static_cast<long long>(alreadyThere + result.appeared)));
         }
-        return result.status;
+        return tools::done(result.summary);
     }
     // A failed write (a full disk, say) keeps the frames made before it, as an interruption does.
     const std::string what = result.status == kExitWriteFailed ? result.error : "interrupted";
     if (result.written == 0) {
-        std::fprintf(stderr, "orvanth-capture: %s%s\n", what.c_str(),
-                     result.status > kExitSignalBase ? " before the first frame; nothing was written" : "");
-    } else if (options.shard) {
-        std::fprintf(stderr, "orvanth-capture: %s; %lld frames of shard %d/%d are in %s; %s\n", what.c_str(),
-                     static_cast<long long>(result.written), options.shard->index, options.shard->count,
-                     options.out.c_str(), resumeHint(options, result.next).c_str());
-    } else {
-        const std::int64_t first = frameIndex(options.schedule, 0);
-        std::fprintf(stderr, "orvanth-capture: %s; %s to %s are in %s; %s\n", what.c_str(),
-                     frameFileName(first).c_str(), frameFileName(first + result.written - 1).c_str(),
-                     options.out.c_str(), resumeHint(options, result.next).c_str());
+        return tools::failed(result.status, what + (result.status > kExitSignalBase
+                                                        ? " before the first frame; nothing was written"
+                                                        : ""));
     }
-    return result.status;
+    if (options.shard) {
+        return tools::failed(result.status,
+                             formatted("%s; %lld frames of shard %d/%d are in %s; %s", what.c_str(),
+                                       static_cast<long long>(result.written), options.shard->index,
+                                       options.shard->count, options.out.c_str(),
+                                       resumeHint(options, result.next).c_str()));
+    }
+    const std::int64_t first = frameIndex(options.schedule, 0);
+    return tools::failed(result.status, what + "; " + frameFileName(first) + " to " +
+                                            frameFileName(first + result.written - 1) + " are in " + options.out +
+                                            "; " + resumeHint(options, result.next));
 }
 
 namespace {
@@ -207,15 +215,15 @@ std::optional<FileState> fileState(const std::string& file) {
 
 }  // namespace
 
-int captureVideo(const CaptureOptions& options, const CaptureRenderer& renderer, bool withSoundtrack) {
+tools::Outcome captureVideo(const CaptureOptions& options, const CaptureRenderer& renderer, bool withSoundtrack) {
     // ffmpeg reads the soundtrack as the frames come: one cut short or replaced meanwhile gives a video whose sound
     // stops or differs, which is said at the end.
     const std::optional<FileState> soundtrackAtStart =
         withSoundtrack ? fileState(options.soundtrack) : std::optional<FileState>{};
     VideoPipe video;
-    if (const int status = startVideoOf(options, options.width, options.height, withSoundtrack, video);
-        status != kExitDone) {
-        return status;
+    if (tools::Outcome start = startVideoOf(options, options.width, options.height, withSoundtrack, video);
+        start.status != kExitDone) {
+        return start;
     }
     std::string error;
     SpanResult result = runSpan(options, renderer, [&](const PixelsRGBA8& picture, std::int64_t, std::string& why) {
@@ -225,61 +233,62 @@ int captureVideo(const CaptureOptions& options, const CaptureRenderer& renderer,
     });
     // A frame cut short by an interruption (ffmpeg took nothing more) is the interruption's, not a failed write.
     if (result.status == kExitWriteFailed && interruptingSignal() != 0) {
-        result.status = kExitSignalBase + interruptingSignal();
         abandonVideo(video);  // ffmpeg is ended when it does not end by itself
-        std::fprintf(stderr, "orvanth-capture: interrupted while ffmpeg took no frames; %s was not written\n",
-                     options.out.c_str());
-        return result.status;
+        return tools::failed(kExitSignalBase + interruptingSignal(),
+                             "interrupted while ffmpeg took no frames; " + options.out + " was not written");
     }
     if (result.written == 0) {
         const std::string why = abandonVideo(video);
         if (result.status > kExitSignalBase) {
-            std::fprintf(stderr, "orvanth-capture: interrupted before the first frame; nothing was written\n");
-        } else {
-            std::fprintf(stderr, "orvanth-capture: %s%s%s; %s was not written\n", result.error.c_str(),
-                         why.empty() ? "" : ": ", why.c_str(), options.out.c_str());
+            return tools::failed(result.status, "interrupted before the first frame; nothing was written");
         }
-        return result.status;
+        return tools::failed(result.status, result.error + (why.empty() ? "" : ": ") + why + "; " + options.out +
+                                                " was not written");
     }
     // An interrupted run keeps the frames it made: ffmpeg finishes them into a whole video, its sound cut to them.
     std::optional<double> cutAt;
     if (result.written < options.schedule.count) cutAt = static_cast<double>(result.written) / options.schedule.fps;
-    if (!finishVideo(video, error, cutAt)) {
-        std::fprintf(stderr, "orvanth-capture: %s\n", error.c_str());
-        return kExitWriteFailed;
-    }
+    if (!finishVideo(video, error, cutAt)) return tools::failed(kExitWriteFailed, error);
+    tools::Outcome outcome = tools::done(result.summary);
     if (withSoundtrack && fileState(options.soundtrack) != soundtrackAtStart) {
-        std::fprintf(stderr, "orvanth-capture: warning: %s changed while the video was made: its sound may stop "
-                     "early or differ; make it again\n", options.soundtrack.c_str());
+        outcome.warnings.push_back("warning: " + options.soundtrack +
+                                   " changed while the video was made: its sound may stop early or differ; make it "
+                                   "again");
     }
-    if (result.status == kExitWriteFailed) std::fprintf(stderr, "orvanth-capture: %s\n", result.error.c_str());
+    if (result.status == kExitWriteFailed) {
+        outcome.status = kExitWriteFailed;
+        outcome.line = result.error;
+    }
     if (result.status > kExitSignalBase) {
-        std::fprintf(stderr, "orvanth-capture: interrupted; %s holds %lld frames from %s s; %s and a new --out\n",
-                     options.out.c_str(), static_cast<long long>(result.written),
-                     shortestDecimal(options.schedule.from).c_str(), resumeHint(options, result.next).c_str());
+        outcome.status = result.status;
+        outcome.line = formatted("interrupted; %s holds %lld frames from %s s; %s and a new --out",
+                                 options.out.c_str(), static_cast<long long>(result.written),
+                                 shortestDecimal(options.schedule.from).c_str(),
+                                 resumeHint(options, result.next).c_str());
     }
-    return result.status;
+    return outcome;
 }
 
-int assembleVideo(const CaptureOptions& options, bool withSoundtrack) {
-    if (const std::string wrongGrid = checkFolderGrid(options.frames, options.schedule); !wrongGrid.empty()) {
-        std::fprintf(stderr, "orvanth-capture: %s\n", wrongGrid.c_str());
-        return kExitBadInput;
+std::string checkAssembly(const CaptureOptions& options, FrameFolderCheck& check) {
+    if (std::string wrongGrid = checkFolderGrid(options.frames, options.schedule); !wrongGrid.empty()) {
+        return wrongGrid;
     }
-    const FrameFolderCheck check = checkFrameFolder(options.frames, options.schedule);
-    if (!check.error.empty()) {
-        std::fprintf(stderr, "orvanth-capture: %s\n", check.error.c_str());
-        return kExitBadInput;
-    }
+    check = checkFrameFolder(options.frames, options.schedule);
+    if (!check.error.empty()) return check.error;
     if (check.size->width % 2 != 0 || check.size->height % 2 != 0) {
-        std::fprintf(stderr, "orvanth-capture: a video needs an even width and height; the frames in %s are %dx%d\n",
-                     options.frames.c_str(), check.size->width, check.size->height);
-        return kExitBadInput;
+        return "a video needs an even width and height; the frames in " + options.frames + " are " +
+               tools::sizeText(check.size->width, check.size->height);
     }
+    return "";
+}
+
+tools::Outcome assembleVideo(const CaptureOptions& options, bool withSoundtrack) {
+    FrameFolderCheck check;
+    if (const std::string refusal = checkAssembly(options, check); !refusal.empty()) return tools::refused(refusal);
     VideoPipe video;
-    if (const int status = startVideoOf(options, check.size->width, check.size->height, withSoundtrack, video);
-        status != kExitDone) {
-        return status;
+    if (tools::Outcome start = startVideoOf(options, check.size->width, check.size->height, withSoundtrack, video);
+        start.status != kExitDone) {
+        return start;
     }
     const Clock::time_point start = Clock::now();
     ProgressLine progress(options.schedule.count, options.quiet);
@@ -292,33 +301,25 @@ int assembleVideo(const CaptureOptions& options, bool withSoundtrack) {
             progress.finish();
             const std::string why = abandonVideo(video);
             if (interruptingSignal() != 0) {
-                std::fprintf(stderr, "orvanth-capture: interrupted; %s was not written\n", options.out.c_str());
-                return kExitSignalBase + interruptingSignal();
+                return tools::failed(kExitSignalBase + interruptingSignal(),
+                                     "interrupted; " + options.out + " was not written");
             }
             if (picture) {
-                std::fprintf(stderr, "orvanth-capture: ffmpeg stopped taking frames%s%s; %s was not written\n",
-                             why.empty() ? "" : ": ", why.c_str(), options.out.c_str());
-                return kExitWriteFailed;
+                return tools::failed(kExitWriteFailed, "ffmpeg stopped taking frames" + (why.empty() ? "" : ": " + why) +
+                                                           "; " + options.out + " was not written");
             }
-            std::fprintf(stderr, "orvanth-capture: %s does not decode as a PNG of the other frames' size\n",
-                         path.c_str());
-            return kExitBadInput;
+            return tools::refused(path + " does not decode as a PNG of the other frames' size");
         }
         progress.update(n + 1);
     }
     progress.finish();
     std::string error;
-    if (!finishVideo(video, error)) {
-        std::fprintf(stderr, "orvanth-capture: %s\n", error.c_str());
-        return kExitWriteFailed;
-    }
-    if (!options.quiet) {
-        const double total = secondsSince(start);
-        std::fprintf(stderr, "orvanth-capture: %lld frames assembled into %s in %.1f s (%.1f ms a frame)\n",
-                     static_cast<long long>(options.schedule.count), options.out.c_str(), total,
-                     1000.0 * total / static_cast<double>(options.schedule.count));
-    }
-    return kExitDone;
+    if (!finishVideo(video, error)) return tools::failed(kExitWriteFailed, error);
+    if (options.quiet) return tools::done();
+    const double total = secondsSince(start);
+    return tools::done(formatted("%lld frames assembled into %s in %.1f s (%.1f ms a frame)",
+                                 static_cast<long long>(options.schedule.count), options.out.c_str(), total,
+                                 1000.0 * total / static_cast<double>(options.schedule.count)));
 }
 
 }  // namespace orvanth::capture

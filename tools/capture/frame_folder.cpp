@@ -1,5 +1,10 @@
 #include "tools/capture/frame_folder.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -31,7 +36,12 @@ bool sameGrid(double a, double b, int fps) { return std::fabs(a - b) * fps < 1e-
 // The manifest of `folder`: nothing when there is none; `error` set when there is one that cannot be read.
 std::optional<FolderManifest> readFolderManifest(const std::string& folder, std::string& error) {
     const std::string path = manifestPath(folder);
-    if (!fs::exists(fs::symlink_status(path))) return std::nullopt;
+    struct stat link {};
+    if (lstat(path.c_str(), &link) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        error = "cannot look into " + folder + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
     const std::string problem = tools::dataFileProblem(path);
     std::ifstream in(path, std::ios::binary);
     std::optional<FolderManifest> manifest;
@@ -45,9 +55,9 @@ std::optional<FolderManifest> readFolderManifest(const std::string& folder, std:
 // Whether the folder holds frame files already (without a manifest, nobody can say what they show).
 bool holdsFrames(const std::string& folder) {
     std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with("frame_") && name.ends_with(".png") && entry.is_regular_file(ec)) return true;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with("frame_") && name.ends_with(".png") && it->is_regular_file(ec)) return true;
     }
     return false;
 }

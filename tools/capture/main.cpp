@@ -1,10 +1,12 @@
 // orvanth-capture: renders the demo offscreen at exact times, to a still, a numbered PNG sequence or a video with
 // the soundtrack; --bench measures instead. `orvanth-capture --help` lists the options and exit statuses.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -18,106 +20,130 @@
 #include "tools/capture/interruption.h"
 #include "tools/capture/program_identity.h"
 #include "tools/capture/soundtrack_length.h"
+#include "tools/capture/video_pipe.h"
 #include "tools/common/atomic_file.h"
 #include "tools/common/child_process.h"
 #include "tools/common/data_file.h"
 #include "tools/common/offscreen_context.h"
 #include "tools/common/strip_problem.h"
+#include "tools/common/tool_report.h"
 
 namespace {
 
 using namespace orvanth::capture;
+using orvanth::tools::Outcome;
+using orvanth::tools::refused;
 namespace fs = std::filesystem;
+namespace tools = orvanth::tools;
 
-int fail(int status, const std::string& line) {
-    std::fprintf(stderr, "orvanth-capture: %s\n", line.c_str());
-    return status;
-}
+constexpr tools::DataFileRole kStrip{"the strip", "--strip", "the greetings stay blank"};
+constexpr tools::DataFileRole kSoundtrack{"the soundtrack", "--soundtrack", "the video has no sound"};
 
-void warn(const std::string& line) { std::fprintf(stderr, "orvanth-capture: %s\n", line.c_str()); }
-
-// The output folder exists (a sequence's is made, unless only checking) and takes files, and the output file is
-// not a folder. "" when so; otherwise why not.
-std::string checkOutput(const CaptureOptions& options) {
-    std::string folder;
-    std::error_code ec;
-    if (options.mode == Mode::Sequence) {
-        folder = options.out;
-        if (options.checkOnly) {
-            // Nothing is made: the nearest folder that is there must take the new ones.
-            fs::path existing = fs::absolute(folder, ec);
-            while (!fs::exists(existing, ec) && existing.has_relative_path()) existing = existing.parent_path();
-            if (!fs::is_directory(existing, ec)) return "cannot make the output folder " + folder + ": " +
-                                                          existing.string() + " is not a folder";
-            folder = existing.string();
-        } else {
-            fs::create_directories(folder, ec);
-            if (ec) return "cannot make the output folder " + folder + ": " + ec.message();
+// Why a sequence's folder cannot be made or written in, the same whether it is made now or only checked: the
+// nearest part of it that is there must be a folder this run may make folders in. "" when it can.
+std::string sequenceFolderProblem(const std::string& folder, bool make) {
+    const std::string cannot = "cannot make the output folder " + folder + ": ";
+    fs::path existing = folder;
+    while (true) {
+        const std::string problem = tools::folderProblem(existing.empty() ? "." : existing.string());
+        if (problem.empty()) break;
+        const fs::path parent = existing.has_relative_path() && existing.filename().empty()
+                                    ? existing.parent_path().parent_path()
+                                    : existing.parent_path();
+        // Nothing above it to make it in (the working folder itself has gone): said as it is.
+        if (problem != "it is not there" || parent == existing) {
+            return cannot + (problem == "it is not a folder" ? existing.string() + " is not a folder" : problem);
         }
-    } else {
-        if (fs::is_directory(options.out, ec)) return "--out " + options.out + " is a folder, not a file";
-        folder = fs::path(options.out).parent_path().string();
-        if (!folder.empty() && !fs::is_directory(folder)) return "the output folder " + folder + " is not a folder that exists";
+        existing = parent;
+    }
+    const std::string there = existing.empty() ? "." : existing.string();
+    if (fs::path(there) != fs::path(folder) && access(there.c_str(), W_OK | X_OK) != 0) {
+        return cannot + std::strerror(errno);
+    }
+    if (make) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) return cannot + ec.message();
     }
     std::string error;
-    return orvanth::tools::folderIsWritable(folder, error) ? "" : error;
+    if (fs::path(there) == fs::path(folder) || make) {
+        if (!tools::folderIsWritable(folder, error)) return error;
+    }
+    return "";
 }
 
-}  // namespace
+// The output can be written: a sequence's folder (made, unless only checking), or a still's or a video's file
+// through its temporary, as a run writes it. "" when so; otherwise why not.
+std::string outputProblem(const CaptureOptions& options) {
+    if (options.mode == Mode::Sequence) return sequenceFolderProblem(options.out, !options.checkOnly);
+    return tools::fileOutputProblem(options.out);
+}
 
-int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    const ParsedCommandLine parsed = parseCommandLine(args, soundtrackSeconds);
-    if (parsed.help) {
-        std::fputs(helpText().c_str(), stdout);
-        return kExitDone;
-    }
-    if (!parsed.options) return fail(kExitBadInput, parsed.error);
-    const CaptureOptions& options = *parsed.options;
-
-    // Everything that can be checked without the GL comes first, so a bad command fails at once; --check stops
-    // after these.
+// Everything that can be checked without the GL, in the order a run meets it, so a bad command fails at once and
+// --check gives the same line and status a run would. `withSoundtrack` says whether a video gets its sound.
+Outcome checkWithoutGl(const CaptureOptions& options, bool& withSoundtrack, std::vector<std::string>& warnings) {
     const bool video = options.mode == Mode::Video || options.mode == Mode::Assemble;
-    if (options.mode == Mode::Assemble && !fs::is_directory(options.frames)) {
-        return fail(kExitBadInput, "the frames folder " + options.frames + " is not a folder that exists");
+    if (options.mode == Mode::Assemble) {
+        if (const std::string problem = tools::folderProblem(options.frames); !problem.empty()) {
+            return refused("cannot use the frames folder " + options.frames + ": " + problem);
+        }
     }
-    if (video && !orvanth::tools::isOnPath("ffmpeg")) {
-        return fail(kExitBadInput, "ffmpeg is needed for a video (sudo apt-get install ffmpeg)");
-    }
-    if (const std::string problem = orvanth::tools::stripFileProblem(options.strip);
-        options.stripNamed && !problem.empty()) {
-        return fail(kExitBadInput, problem);
+    if (video && !tools::isOnPath("ffmpeg")) return refused(kFfmpegNeeded);
+    if (options.stripNamed) {
+        const tools::DataFileJudgement strip =
+            tools::judgeDataFile(kStrip, options.strip, true, tools::dataFileProblem(options.strip));
+        if (strip.use == tools::DataFileUse::Refuse) return refused(strip.line);
     }
     // A soundtrack is judged as the demo judges it: one asked for by name must be one the demo would play; without
     // a playable default one, a video has no sound (said once the output has passed its check).
-    bool withSoundtrack = video;
+    withSoundtrack = video;
     std::string noSound;
-    if (options.soundtrackNamed || withSoundtrack) {
-        if (const std::string problem = soundtrackProblem(options.soundtrack); !problem.empty()) {
-            if (options.soundtrackNamed) return fail(kExitBadInput, problem);
-            noSound = orvanth::tools::dataFileProblem(options.soundtrack).empty()
-                          ? problem + ": the video has no sound (--soundtrack FILE)"
-                          : "no readable " + options.soundtrack +
-                                " in the working folder: the video has no sound (--soundtrack FILE)";
+    if (options.soundtrackNamed || video) {
+        const tools::DataFileJudgement sound = tools::judgeDataFile(
+            kSoundtrack, options.soundtrack, options.soundtrackNamed, tools::soundtrackProblem(options.soundtrack));
+        if (sound.use == tools::DataFileUse::Refuse) return refused(sound.line);
+        if (sound.use == tools::DataFileUse::Warn) {
+            noSound = sound.line;
             withSoundtrack = false;
         }
     }
-    // The output is checked last of these: a sequence's folder is made here.
     if (options.mode != Mode::Bench) {
-        if (const std::string error = checkOutput(options); !error.empty()) return fail(kExitBadInput, error);
+        if (const std::string problem = outputProblem(options); !problem.empty()) return refused(problem);
     }
-    if (!noSound.empty()) warn(noSound);
+    if (!noSound.empty()) warnings.push_back(noSound);
     // A frame folder says what its frames are; frames of another rate, grid, size, picture, program or strip
     // would make a wrong video, so such a folder is refused. The manifest is written before the first frame.
     if (options.mode == Mode::Sequence) {
         const FolderManifest manifest =
             manifestFor(options.schedule, options.width, options.height, options.scene, programIdentity(),
                         fileIdentity(options.strip));
-        if (const std::string refused = claimFrameFolder(options.out, manifest, !options.checkOnly); !refused.empty()) {
-            return fail(kExitBadInput, refused);
+        if (const std::string refusal = claimFrameFolder(options.out, manifest, !options.checkOnly); !refusal.empty()) {
+            return refused(refusal);
         }
     }
-    if (options.checkOnly) return kExitDone;
+    if (options.mode == Mode::Assemble) {
+        FrameFolderCheck check;
+        if (const std::string refusal = checkAssembly(options, check); !refusal.empty()) return refused(refusal);
+    }
+    return tools::done();
+}
+
+Outcome capture(const std::vector<std::string_view>& args, const tools::ToolVoice& voice) {
+    const ParsedCommandLine parsed = parseCommandLine(args, soundtrackSeconds);
+    if (parsed.help) {
+        std::fputs(helpText().c_str(), stdout);
+        return tools::done();
+    }
+    if (!parsed.options) return refused(parsed.error);
+    const CaptureOptions& options = *parsed.options;
+
+    bool withSoundtrack = false;
+    std::vector<std::string> warnings;
+    if (Outcome checked = checkWithoutGl(options, withSoundtrack, warnings); checked.status != kExitDone) {
+        return checked;
+    }
+    for (const std::string& warning : warnings) voice.warn(warning);
+    if (options.checkOnly) return tools::done();
 
     if (options.mode == Mode::Assemble) {
         watchForInterruption();
@@ -125,32 +151,37 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    const auto context = orvanth::tools::createOffscreenContext(error);
-    if (!context) return fail(kExitNoGl, error);
+    const auto context = tools::createOffscreenContext(error);
+    if (!context) return tools::failed(kExitNoGl, error);
     if (const std::string tooLarge = checkOutputSize(options.width, options.height, queryGlSizeLimits());
         !tooLarge.empty()) {
-        return fail(kExitBadInput, tooLarge);
+        return refused(tooLarge);
     }
     const auto renderer = makeCaptureRenderer(options.width, options.height, options.strip, options.scene, error);
-    if (!renderer) return fail(kExitNoGl, error);
+    if (!renderer) return tools::failed(kExitNoGl, error);
+    for (const std::string& report : renderer->pipeline->buildReports) voice.warn(report);
     // A strip asked for by name must be used; the default one may be missing or unusable: the greetings stay blank.
     const orvanth::StripLoad strip = renderer->pipeline->strip;
-    if (const std::string problem = orvanth::tools::stripProblem(strip, options.strip); !problem.empty()) {
-        if (options.stripNamed) return fail(kExitBadInput, problem);
-        if (strip == orvanth::StripLoad::Unreadable) {
-            warn("no readable \"" + options.strip + "\" in the working folder: the greetings stay blank (--strip FILE)");
-        } else {
-            warn(problem + ": the greetings stay blank (--strip FILE)");
-        }
-    }
+    std::string stripProblem = tools::dataFileProblem(options.strip);
+    if (stripProblem.empty()) stripProblem = tools::stripProblem(strip);
+    const tools::DataFileJudgement judged = tools::judgeDataFile(kStrip, options.strip, options.stripNamed, stripProblem);
+    if (judged.use == tools::DataFileUse::Refuse) return refused(judged.line);
+    if (judged.use == tools::DataFileUse::Warn) voice.warn(judged.line);
 
     watchForInterruption();
     switch (options.mode) {
         case Mode::Still: return captureStill(options, *renderer);
         case Mode::Sequence: return captureSequence(options, *renderer);
         case Mode::Video: return captureVideo(options, *renderer, withSoundtrack);
-        case Mode::Bench: return runBench(options, *renderer);
+        case Mode::Bench: return {runBench(options, *renderer), {}, {}};
         case Mode::Assemble: break;
     }
-    return kExitDone;
+    return tools::done();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    return tools::runTool("orvanth-capture", [&](const tools::ToolVoice& voice) { return capture(args, voice); });
 }

@@ -1,6 +1,5 @@
 #pragma once
-// The soundtrack as the capture tool uses it: judged as the demo judges it, and how long it lasts (the demo ends
-// when its last sample has played).
+// The soundtrack as the capture tool uses it: how long it lasts (the demo ends when its last sample has played).
 #include <optional>
 #include <string>
 
@@ -8,8 +7,5 @@ namespace orvanth::capture {
 
 // The length in seconds of a soundtrack the demo would play, or nothing when it would refuse it.
 std::optional<double> soundtrackSeconds(const std::string& file);
-
-// Why the demo would refuse the soundtrack, on one line; "" when it would play it.
-std::string soundtrackProblem(const std::string& file);
 
 }  // namespace orvanth::capture

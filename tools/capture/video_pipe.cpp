@@ -115,7 +115,7 @@ VideoStart startVideo(const VideoSettings& settings, VideoPipe& video, std::stri
     video.settings = settings;
     video.out = settings.out;
     if (!tools::createTemporaryBeside(settings.out, video.temporary, error)) return VideoStart::Failed;
-    tools::closeDescriptor(video.temporary.fd);  // ffmpeg writes it by name
+    tools::closeDescriptor(video.temporary.fd);  // ffmpeg writes it by name; the temporary's lock stays held
     tools::ChildSettings child;
     child.pipeInput = true;
     child.pipeError = true;

@@ -47,6 +47,9 @@ struct VideoPipe {
 
 enum class VideoStart { Started, FfmpegMissing, Failed };
 
+// What the tool says when ffmpeg is not there.
+inline constexpr const char* kFfmpegNeeded = "ffmpeg is needed for a video (sudo apt-get install ffmpeg)";
+
 VideoStart startVideo(const VideoSettings& settings, VideoPipe& video, std::string& error);
 
 // False when ffmpeg has stopped reading (it has failed; finishVideo or abandonVideo tells why), or when the run was

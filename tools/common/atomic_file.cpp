@@ -1,6 +1,7 @@
 #include "tools/common/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "tools/common/child_process.h"
+#include "tools/common/data_file.h"
 
 namespace orvanth::tools {
 
@@ -35,22 +37,37 @@ mode_t usualFileMode() {
 
 }  // namespace
 
-constexpr std::string_view kTemporaryMark = ".partial-";
 constexpr std::size_t kTemporarySuffix = 6;  // mkostemp's XXXXXX
 
-bool createTemporaryBeside(const std::string& finalPath, TemporaryFile& temporary, std::string& error) {
+bool createTemporaryBeside(const std::string& finalPath, TemporaryFile& temporary, std::string& error,
+                           std::string_view mark) {
     const std::string name = fs::path(finalPath).filename().string();
-    std::string pattern =
-        (fs::path(folderOf(finalPath)) / ("." + name + std::string(kTemporaryMark) + "XXXXXX")).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot write in " + folderOf(finalPath) + ": " + std::strerror(errno);
-        return false;
+    const std::string pattern = (fs::path(folderOf(finalPath)) / ("." + name + std::string(mark) + "XXXXXX")).string();
+    // Another run's clean-up may remove the new file between its making and its lock; it is made again then.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        int fd = mkostemp(buffer.data(), O_CLOEXEC);
+        if (fd < 0) {
+            error = "cannot write " + finalPath + ": " + std::strerror(errno);
+            return false;
+        }
+        int lock = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        struct stat status {};
+        if (lock >= 0 && flock(lock, LOCK_EX) == 0 && fstat(lock, &status) == 0 && status.st_nlink > 0) {
+            temporary = {buffer.data(), fd, lock};
+            return true;
+        }
+        const int why = errno;
+        tools::closeDescriptor(fd);
+        tools::closeDescriptor(lock);
+        if (lock < 0) {
+            error = "cannot write " + finalPath + ": " + std::strerror(why);
+            return false;
+        }
     }
-    temporary = {buffer.data(), fd};
-    return true;
+    error = "cannot write " + finalPath + ": its temporary was removed again and again by other runs";
+    return false;
 }
 
 bool commitTemporary(TemporaryFile& temporary, const std::string& finalPath, std::string& error) {
@@ -63,6 +80,7 @@ bool commitTemporary(TemporaryFile& temporary, const std::string& finalPath, std
         return false;
     }
     temporary.path.clear();
+    tools::closeDescriptor(temporary.lock);
     return true;
 }
 
@@ -70,20 +88,28 @@ void discardTemporary(TemporaryFile& temporary) {
     tools::closeDescriptor(temporary.fd);
     if (!temporary.path.empty()) unlink(temporary.path.c_str());
     temporary.path.clear();
+    tools::closeDescriptor(temporary.lock);
 }
 
 void discardLeftoverTemporaries(const std::string& folder, const std::function<bool(const std::string&)>& named) {
     std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder.empty() ? "." : folder, ec)) {
-        const std::string name = entry.path().filename().string();
+    const std::string dir = folder.empty() ? "." : folder;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
         const std::size_t mark = name.size() >= kTemporaryMark.size() + kTemporarySuffix
                                      ? name.size() - kTemporaryMark.size() - kTemporarySuffix
                                      : std::string::npos;
         if (mark == std::string::npos || mark < 2 || name[0] != '.' ||
-            name.compare(mark, kTemporaryMark.size(), kTemporaryMark) != 0) {
+            name.compare(mark, kTemporaryMark.size(), kTemporaryMark) != 0 || !named(name.substr(1, mark - 1))) {
             continue;
         }
-        if (named(name.substr(1, mark - 1))) fs::remove(entry.path(), ec);
+        // Only a temporary whose run has ended: its lock is free. It is removed while this run holds the lock,
+        // so a run that has just made it and not yet locked it sees it gone and makes another.
+        const std::string path = it->path().string();
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(path.c_str());
+        tools::closeDescriptor(fd);
     }
 }
 
@@ -110,10 +136,29 @@ bool writeFileUnlessThere(const std::string& finalPath, const void* bytes, std::
     return done;
 }
 
+std::string fileOutputProblem(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return path + " is a folder, not a file";
+    const std::string folder = fs::path(path).parent_path().string();
+    if (!folder.empty()) {
+        if (const std::string problem = folderProblem(folder); !problem.empty()) {
+            return "cannot use the output folder " + folder + ": " + problem;
+        }
+    }
+    TemporaryFile probe;
+    std::string error;
+    if (!createTemporaryBeside(path, probe, error, kProbeMark)) return error;
+    discardTemporary(probe);
+    return "";
+}
+
 bool folderIsWritable(const std::string& folder, std::string& error) {
     TemporaryFile probe;
-    const std::string probePath = (fs::path(folder.empty() ? "." : folder) / "probe").string();
-    if (!createTemporaryBeside(probePath, probe, error)) return false;
+    const std::string where = folder.empty() ? "." : folder;
+    if (!createTemporaryBeside((fs::path(where) / "probe").string(), probe, error, kProbeMark)) {
+        error = "cannot write in " + where + error.substr(error.rfind(": "));
+        return false;
+    }
     discardTemporary(probe);
     return true;
 }

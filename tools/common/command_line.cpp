@@ -176,6 +176,11 @@ CommandLineRead readCommandLine(CLI::App& app, const std::vector<std::string_vie
         app.parse(lastFirst);
     } catch (const CLI::CallForHelp&) {
         return {true, {}};
+    } catch (const CLI::ExtrasError&) {
+        // CLI11 lists them as it took them, from the end; they are said in the order given.
+        std::string words;
+        for (const std::string& word : app.remaining()) words += (words.empty() ? "" : " ") + word;
+        return {false, "not expected: " + words + seeHelp};
     } catch (const CLI::ParseError& error) {
         return {false, oneLine(error.what()) + seeHelp};
     }

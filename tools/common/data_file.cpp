@@ -3,14 +3,48 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "audio/wave_reader.h"
+
 namespace orvanth::tools {
 
 std::string dataFileProblem(const std::string& file) {
     struct stat status {};
-    if (stat(file.c_str(), &status) != 0) return "it is not there";
+    if (stat(file.c_str(), &status) != 0) return errno == ENOENT ? "it is not there" : std::strerror(errno);
     if (!S_ISREG(status.st_mode)) return "it is not a regular file (a FIFO, a folder or a device)";
-    if (access(file.c_str(), R_OK) != 0) return "it cannot be read";
+    if (access(file.c_str(), R_OK) != 0) return std::strerror(errno);
     return "";
+}
+
+std::string folderProblem(const std::string& folder) {
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0) return errno == ENOENT ? "it is not there" : std::strerror(errno);
+    if (!S_ISDIR(status.st_mode)) return "it is not a folder";
+    return "";
+}
+
+std::string soundtrackProblem(const std::string& file) {
+    const audio::WaveVerdict verdict = audio::openWaveFile(file).verdict();
+    switch (verdict) {
+        case audio::WaveVerdict::Playable: return "";
+        case audio::WaveVerdict::NotAFile:
+        case audio::WaveVerdict::Unreadable: {
+            const std::string why = dataFileProblem(file);
+            return why.empty() ? "it " + audio::verdictText(verdict) : why;
+        }
+        default: return "it " + audio::verdictText(verdict);
+    }
+}
+
+DataFileJudgement judgeDataFile(const DataFileRole& role, const std::string& file, bool named,
+                                const std::string& problem) {
+    if (problem.empty()) return {};
+    const std::string line = "cannot use " + std::string(role.what) + " " + file + ": " + problem;
+    if (named) return {DataFileUse::Refuse, line};
+    return {DataFileUse::Warn,
+            line + "; " + std::string(role.without) + " (" + std::string(role.option) + " FILE names another)"};
 }
 
 }  // namespace orvanth::tools

@@ -5,10 +5,23 @@
 
 namespace orvanth::tools {
 
-std::optional<double> parseNumber(std::string_view text) {
+std::optional<double> parseReal(std::string_view text) {
     double value = 0.0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    // A decimal too small for a double's range reads as zero, as the nearest double it is; one too large is out
+    // of every range.
+    if (ec == std::errc::result_out_of_range && end == text.data() + text.size()) {
+        const auto e = text.find_first_of("eE");
+        if (e != std::string_view::npos && text.substr(e + 1).starts_with('-')) return text.starts_with('-') ? -0.0 : 0.0;
+        return std::nullopt;
+    }
+    if (ec != std::errc() || end != text.data() + text.size() || std::isnan(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+    const auto value = parseReal(text);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
     return value;
 }
 

@@ -24,7 +24,12 @@ inline constexpr int kDefaultWidth = 1280;
 inline constexpr int kDefaultHeight = 720;
 inline constexpr WholeRange kSides{16, 8192};
 
-// A finite decimal number ("9.3", "1e2"); nullopt for anything else, trailing text included.
+// A number as every tool reads one: a decimal number, plain or with an exponent ("9.3", "1e2", "1e-320"), or an
+// infinity ("inf", "-infinity"); nullopt for anything else, NaN and trailing text included. What a tool accepts is
+// this and its range.
+std::optional<double> parseReal(std::string_view text);
+
+// A finite one of those.
 std::optional<double> parseNumber(std::string_view text);
 
 // A whole number that fits an int.

@@ -1,6 +1,6 @@
 // orvanth-tracks: the demo's script at given times, as CSV on standard output, or as a picture.
 //   orvanth-tracks T...             one CSV row per time T (seconds), after a header line
-//   orvanth-tracks --plot FILE.png  all 21 tracks over the script, drawn by gnuplot
+//   orvanth-tracks --plot FILE.png  all 21 tracks over the script, drawn by gnuplot (or FILE.svg, FILE.pdf)
 // `orvanth-tracks --help` lists the options and exit statuses.
 #include <cstdio>
 #include <string>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/common/command_line.h"
+#include "tools/common/tool_report.h"
 #include "tools/tracks/track_csv.h"
 #include "tools/tracks/track_plot.h"
 
@@ -15,20 +16,26 @@ namespace {
 
 using namespace orvanth::tools;
 
-constexpr int kExitDone = 0;
-constexpr int kExitBadInput = 2;
-constexpr int kExitPlotFailed = 3;
-
 struct Given {
     std::vector<std::string> times;
     std::string plot;
 };
 
-// A time as parseTime reads it: a decimal number in single precision range, infinities allowed, NaN not.
+// A time as parseTime reads it: the tools' number grammar, in a float's range or an infinity.
 CLI::Validator timeInSeconds() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             return parseTime(text) ? "" : orvanth::tools::quoted(text) + " is not a time in seconds";
+        },
+        "");
+}
+
+// A plot's file name must name a format gnuplot draws here.
+CLI::Validator plotFileName() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (text.empty()) return "an empty value names nothing";
+            return plotNameProblem(text);
         },
         "");
 }
@@ -41,42 +48,39 @@ void declareOptions(CLI::App& app, Given& given) {
                        "at it, each value printed so that it reads back as the same float")
             ->type_name("")
             ->check(timeInSeconds());
-    app.add_option("--plot", given.plot, "draw all tracks over the script through gnuplot into FILE.png")
+    app.add_option("--plot", given.plot,
+                   "draw all tracks over the script through gnuplot into FILE, in the format its\nending names: " +
+                       plotFileNames())
         ->type_name("FILE.png")
-        ->check(notEmpty())
+        ->check(plotFileName())
         ->excludes(times);
-    app.footer("Exit status: " + std::to_string(kExitDone) + " done, " + std::to_string(kExitBadInput) +
-               " bad command line, " + std::to_string(kExitPlotFailed) + " the plot could not be made");
+    app.footer(exitStatusText({kExitDone, kExitBadInput, kExitWriteFailed, kExitFault}));
 }
 
-int fail(int status, const std::string& line) {
-    std::fprintf(stderr, "orvanth-tracks: %s\n", line.c_str());
-    return status;
+Outcome tracks(const std::vector<std::string_view>& args) {
+    CLI::App app("", "orvanth-tracks");
+    Given given;
+    declareOptions(app, given);
+    const CommandLineRead read = readCommandLine(app, args);
+    if (read.help) {
+        std::fputs(app.help().c_str(), stdout);
+        return done();
+    }
+    if (!read.error.empty()) return refused(read.error);
+
+    if (!given.plot.empty()) return writePlot(given.plot);
+    if (given.times.empty()) {
+        return refused("nothing to do: give times T... or " + app.get_option("--plot")->get_name() + " FILE.png (" +
+                       app.get_help_ptr()->get_name() + " lists the options)");
+    }
+    std::printf("%s\n", csvHeader().c_str());
+    for (const std::string& time : given.times) std::printf("%s\n", csvRow(*parseTime(time)).c_str());
+    return done();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app("", "orvanth-tracks");
-    Given given;
-    declareOptions(app, given);
-    const CommandLineRead read = readCommandLine(app, std::vector<std::string_view>(argv + 1, argv + argc));
-    if (read.help) {
-        std::fputs(app.help().c_str(), stdout);
-        return kExitDone;
-    }
-    if (!read.error.empty()) return fail(kExitBadInput, read.error);
-
-    if (!given.plot.empty()) {
-        std::string error;
-        if (!writePlot(given.plot, error)) return fail(kExitPlotFailed, error);
-        return kExitDone;
-    }
-    if (given.times.empty()) {
-        return fail(kExitBadInput, "nothing to do: give times T... or " + app.get_option("--plot")->get_name() +
-                                       " FILE.png (" + app.get_help_ptr()->get_name() + " lists the options)");
-    }
-    std::printf("%s\n", csvHeader().c_str());
-    for (const std::string& time : given.times) std::printf("%s\n", csvRow(*parseTime(time)).c_str());
-    return kExitDone;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    return runTool("orvanth-tracks", [&](const ToolVoice&) { return tracks(args); });
 }

@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "animation/parameter_tracks.h"
+#include "tools/common/option_values.h"
 
 namespace orvanth::tools {
 
@@ -46,11 +48,11 @@ std::string csvRow(float t) {
 }
 
 std::optional<float> parseTime(std::string_view text) {
-    float t = 0.0f;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, t);
-    if (error != std::errc() || stop != end || std::isnan(t)) return std::nullopt;
-    return t;
+    const auto value = parseReal(text);
+    if (!value) return std::nullopt;
+    // Beyond a float's largest value only the infinities themselves are times.
+    if (std::isfinite(*value) && std::fabs(*value) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(*value);
 }
 
 }  // namespace orvanth::tools

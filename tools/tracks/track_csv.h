@@ -10,8 +10,8 @@ namespace orvanth::tools {
 std::string csvHeader();             // "t,ro.x,ro.y,ro.z,ta.x,...", no line end
 std::string csvRow(float t);         // the time, then every track evaluated at t, no line end
 
-// A time in seconds as written on the command line: a whole decimal number (plain or with an exponent) in single
-// precision range, infinities allowed. Nothing for anything else, NaN included.
+// A time in seconds as written on the command line, in the tools' one number grammar (parseReal), within a
+// float's range or an infinity, as the nearest float. Nothing for anything else, NaN included.
 std::optional<float> parseTime(std::string_view text);
 
 }  // namespace orvanth::tools

@@ -1,13 +1,15 @@
 #include "tools/tracks/track_plot.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 
 #include "animation/parameter_tracks.h"
+#include "tools/common/atomic_file.h"
 #include "tools/common/child_process.h"
+#include "tools/common/option_values.h"
 #include "tools/tracks/track_csv.h"
 
 namespace orvanth::tools {
@@ -20,6 +22,11 @@ constexpr int kSamplesPerSecond = 20;
 constexpr float kStepPairWidth = 0x1p-15f;
 constexpr const char* kComponentColours[] = {"#d62728", "#2ca02c", "#1f77b4", "#ff7f0e"};
 constexpr const char* kComponentNames[] = {"x", "y", "z", "w"};
+constexpr PlotFormat kPlotFormats[] = {
+    {".png", "pngcairo size 1500,1750", "\x89PNG"},
+    {".svg", "svg size 1500,1750", "<?xml"},
+    {".pdf", "pdfcairo size 15in,17.5in", "%PDF"},
+};
 
 const float* Row(const ParameterTrack& track, int row) { return track.keys + row * (track.componentCount + 1); }
 
@@ -74,10 +81,36 @@ std::vector<float> plotCutTimes() {
     return cuts;
 }
 
-std::string plotProgram() {
+std::optional<PlotFormat> plotFormatFor(std::string_view path) {
+    for (const PlotFormat& format : kPlotFormats) {
+        if (path.size() <= format.ending.size()) continue;
+        const std::string_view ending = path.substr(path.size() - format.ending.size());
+        if (std::equal(ending.begin(), ending.end(), format.ending.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            })) {
+            return format;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string plotFileNames() {
+    std::string names;
+    for (std::size_t i = 0; i < std::size(kPlotFormats); ++i) {
+        names += (i == 0 ? "" : i + 1 == std::size(kPlotFormats) ? " or " : ", ") + std::string("FILE") +
+                 std::string(kPlotFormats[i].ending);
+    }
+    return names;
+}
+
+std::string plotNameProblem(std::string_view path) {
+    return plotFormatFor(path) ? "" : quoted(path) + " names no format the plot is drawn in: give " + plotFileNames();
+}
+
+std::string plotProgram(const PlotFormat& format) {
     const std::vector<float> times = plotTimes();
     std::string program =
-        "set terminal pngcairo noenhanced size 1500,1750 font 'DejaVu Sans,8'\n"
+        "set terminal " + std::string(format.terminal) + " noenhanced font 'DejaVu Sans,8'\n"
         "set output\n"
         "set datafile separator ','\n"
         "set datafile columnheaders\n"
@@ -118,25 +151,24 @@ std::string plotProgram() {
     return program;
 }
 
-bool writePlot(const std::string& path, std::string& error) {
-    const ChildResult gnuplot = runChild({"gnuplot"}, plotProgram());
+Outcome writePlot(const std::string& path) {
+    const std::optional<PlotFormat> format = plotFormatFor(path);
+    if (!format) return refused(plotNameProblem(path));
+    // The output is tried before gnuplot works: a plot that cannot be written is refused at once.
+    if (const std::string problem = fileOutputProblem(path); !problem.empty()) return refused(problem);
+    std::string error;
+    const ChildResult gnuplot = runChild({"gnuplot"}, plotProgram(*format));
     if (!gnuplot.started) {
-        error = "cannot start gnuplot (" + gnuplot.startError + "); it comes with the gnuplot-nox package";
-        return false;
+        return refused("cannot start gnuplot (" + gnuplot.startError + "); it comes with the gnuplot-nox package");
     }
-    static constexpr char kPngSignature[] = "\x89PNG";
-    if (gnuplot.exitStatus != 0 || gnuplot.output.compare(0, 4, kPngSignature) != 0) {
-        error = "gnuplot did not draw the plot (exit status " + std::to_string(gnuplot.exitStatus) + ")";
-        return false;
+    if (gnuplot.exitStatus != 0 || !gnuplot.output.starts_with(format->signature)) {
+        return failed(kExitWriteFailed,
+                      "gnuplot did not draw the plot (exit status " + std::to_string(gnuplot.exitStatus) + ")");
     }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(gnuplot.output.data(), static_cast<std::streamsize>(gnuplot.output.size()));
-    file.close();
-    if (!file) {
-        error = "cannot write " + path;
-        return false;
+    if (!writeFileAtomically(path, gnuplot.output.data(), gnuplot.output.size(), error)) {
+        return failed(kExitWriteFailed, error);
     }
-    return true;
+    return done();
 }
 
 }  // namespace orvanth::tools

@@ -1,14 +1,14 @@
 #include "tools/view/live_shaders.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 namespace orvanth::view {
 
 void LiveShaders::report(int text, const char* what, const std::string& log, const LogDescriber& describe) {
     const std::string described = describe(text, log);
-    std::fprintf(stderr, "orvanth-view: shader error: the %s does not %s; the last good program stays:\n%s\n",
-                 labels_[text], what, described.empty() ? "(no log)" : described.c_str());
+    reports_.push_back("shader error: the " + std::string(labels_[text]) + " does not " + what +
+                       "; the last good program stays:\n" + (described.empty() ? "(no log)" : described));
 }
 
 bool LiveShaders::anyFailed() const {

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -21,13 +22,17 @@ public:
     explicit LiveShaders(std::array<const char*, kTextCount> labels) : labels_(labels) {}
 
     // Rebuilds the texts marked in `changed` from `texts` into the programs and uniform locations of `passes`;
-    // a new vertex stage relinks every pass. Failures are printed on stderr with `describe`. Returns the passes
-    // whose program changed.
+    // a new vertex stage relinks every pass. Each failure is kept as a report, its log read with `describe`.
+    // Returns the passes whose program changed.
     std::array<bool, kPassCount> rebuild(const std::array<bool, kTextCount>& changed,
                                          const std::array<std::string, kTextCount>& texts, RenderPasses& passes,
                                          const LogDescriber& describe);
 
     bool anyFailed() const;
+
+    // The failures' reports since the last call, for the viewer to say: "shader error: the ... does not compile;
+    // the last good program stays:" and the log on the lines after it.
+    std::vector<std::string> takeReports() { return std::exchange(reports_, {}); }
 
 private:
     void report(int text, const char* what, const std::string& log, const LogDescriber& describe);
@@ -38,6 +43,7 @@ private:
     bool vertexFailed_ = false;                    // the vertex text as it stands does not compile
     std::array<bool, kPassCount> compileFailed_{};  // the pass's fragment text as it stands does not compile
     std::array<bool, kPassCount> linkFailed_{};     // its last link failed
+    std::vector<std::string> reports_;
 };
 
 }  // namespace orvanth::view

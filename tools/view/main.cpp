@@ -22,8 +22,10 @@
 #include "render/strip_loader.h"
 #include "render/texture.h"
 #include "shaders/shader_texts.h"
+#include "tools/common/data_file.h"
 #include "tools/common/png_image.h"
 #include "tools/common/strip_problem.h"
+#include "tools/common/tool_report.h"
 #include "tools/view/live_shaders.h"
 #include "tools/view/shader_sources.h"
 #include "tools/view/soundtrack_player.h"
@@ -36,13 +38,12 @@ namespace {
 using namespace orvanth;
 using namespace orvanth::view;
 
-int fail(int status, const std::string& line) {
-    std::fprintf(stderr, "orvanth-view: %s\n", line.c_str());
-    return status;
-}
+constexpr const char* kTool = "orvanth-view";
+constexpr tools::DataFileRole kStrip{"the strip", "--strip", "the greetings stay blank"};
+constexpr tools::DataFileRole kSoundtrack{"the soundtrack", "--soundtrack", "the viewer plays silent"};
 
 void say(const std::string& line) {
-    std::fprintf(stdout, "orvanth-view: %s\n", line.c_str());
+    std::fprintf(stdout, "%s: %s\n", kTool, line.c_str());
     std::fflush(stdout);
 }
 
@@ -70,7 +71,8 @@ std::string stillName(double t) {
     char base[64];
     std::snprintf(base, sizeof base, "orvanth-view-%.3fs", t);
     std::string name = std::string(base) + ".png";
-    for (int n = 2; std::filesystem::exists(name); ++n) name = std::string(base) + "-" + std::to_string(n) + ".png";
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(name, ec); ++n) name = std::string(base) + "-" + std::to_string(n) + ".png";
     return name;
 }
 
@@ -85,11 +87,11 @@ struct PendingReload {
 class Viewer {
 public:
     Viewer(const ViewOptions& options, Window& window) : options_(options), window_(window) {}
-    int run();
+    tools::Outcome run();
 
 private:
-    int measure();
-    bool startUp(int& status);
+    tools::Outcome measure();
+    bool startUp(tools::Outcome& outcome);
     void handleKey(const SDL_Keysym& key);
     void seek(double t);
     void setScale(int scale);
@@ -128,24 +130,29 @@ private:
     double shownTime_ = 0.0;
 };
 
-bool Viewer::startUp(int& status) {
+bool Viewer::startUp(tools::Outcome& outcome) {
     SDL_GL_SetSwapInterval(1);
     scale_ = options_.scale;
 
-    // A strip that is there but is no regular file (a FIFO) is not opened; the loader says only that it cannot use it.
-    const std::string stripFileProblem = tools::stripFileProblem(options_.strip);
-    std::string problem = tools::stripProblem(setUpStripTexture(strip_, options_.strip.c_str()), options_.strip);
-    if (!stripFileProblem.empty() && std::filesystem::exists(options_.strip)) problem = stripFileProblem;
-    if (!problem.empty()) {
-        std::fprintf(stderr, "orvanth-view: %s: the greetings stay blank (--strip FILE)\n", problem.c_str());
+    // A strip that is there but is no regular file (a FIFO) is not opened; the loader says only that it cannot use
+    // it, so the file's own problem is said first.
+    std::string stripProblem = tools::dataFileProblem(options_.strip);
+    const StripLoad stripLoad = setUpStripTexture(strip_, options_.strip.c_str());
+    if (stripProblem.empty()) stripProblem = tools::stripProblem(stripLoad);
+    const tools::DataFileJudgement strip =
+        tools::judgeDataFile(kStrip, options_.strip, options_.stripNamed, stripProblem);
+    if (strip.use == tools::DataFileUse::Refuse) {
+        outcome = tools::refused(strip.line);
+        return false;
     }
+    if (strip.use == tools::DataFileUse::Warn) tools::sayLine(kTool, strip.line);
 
     std::array<std::string, kTextCount> texts;
     if (!options_.shaderDir.empty()) {
         std::string error;
         folder_.emplace();
         if (!folder_->load(options_.shaderDir, table_, error)) {
-            status = fail(kExitBadInput, error);
+            outcome = tools::refused(error);
             return false;
         }
         for (int text = 0; text < kTextCount; ++text) texts[text] = joinText(table_, text, folder_->contents());
@@ -159,6 +166,7 @@ bool Viewer::startUp(int& status) {
     shaders_.rebuild(all, texts, frame_.passes, [&](int text, const std::string& log) {
         return folder_ ? locateLog(log, table_, text, folder_->contents()) : log;
     });
+    for (const std::string& report : shaders_.takeReports()) tools::sayLine(kTool, report);
     fitTargets();
     // The code generation of a first draw happens here, before the playhead starts to run.
     frame_.warmUp();
@@ -166,8 +174,14 @@ bool Viewer::startUp(int& status) {
     std::string soundError;
     // The player refuses a file that is not a regular one before opening it: a FIFO's open would wait for ever.
     // A measurement plays nothing.
-    if (options_.measureFrames == 0 && !sound_.open(options_.soundtrack, soundError)) {
-        std::fprintf(stderr, "orvanth-view: playing silent: %s (--soundtrack FILE)\n", soundError.c_str());
+    // A default soundtrack the demo would not play is not opened: the viewer plays silent and says so.
+    if (options_.measureFrames == 0) {
+        const tools::DataFileJudgement sound = tools::judgeDataFile(
+            kSoundtrack, options_.soundtrack, options_.soundtrackNamed, tools::soundtrackProblem(options_.soundtrack));
+        if (sound.use == tools::DataFileUse::Warn) tools::sayLine(kTool, sound.line);
+        if (sound.use == tools::DataFileUse::Usable && !sound_.open(options_.soundtrack, soundError)) {
+            tools::sayLine(kTool, "playing silent: " + soundError);
+        }
     }
     playhead_.emplace(options_.at, !options_.paused, steadySeconds());
     if (playhead_->playing()) sound_.playFrom(playhead_->timeAt(steadySeconds()));
@@ -232,7 +246,7 @@ void Viewer::saveStill() {
     if (tools::writePng(name, pixels, error)) {
         say("saved " + name);
     } else {
-        std::fprintf(stderr, "orvanth-view: %s\n", error.c_str());
+        tools::sayLine(kTool, error);
     }
 }
 
@@ -266,6 +280,7 @@ void Viewer::rebuild(const std::array<bool, kTextCount>& changed) {
     rebuilt = shaders_.rebuild(changed, texts, frame_.passes, [&](int text, const std::string& log) {
         return locateLog(log, table_, text, folder_->contents());
     });
+    for (const std::string& report : shaders_.takeReports()) tools::sayLine(kTool, report);
     const auto first = std::find(rebuilt.begin(), rebuilt.end(), true);
     firstStalePass_ = std::min(firstStalePass_, static_cast<int>(first - rebuilt.begin()));
 }
@@ -325,7 +340,7 @@ void Viewer::presentAgain() {
 
 // --measure: frames at the starting time, each drawn from the first pass and shown as the viewer shows a frame,
 // timed as the title's rate times them; the figures go to standard output as one JSON line.
-int Viewer::measure() {
+tools::Outcome Viewer::measure() {
     std::vector<double> seconds;
     while (static_cast<int>(seconds.size()) < options_.measureFrames) {
         const double start = steadySeconds();
@@ -335,8 +350,8 @@ int Viewer::measure() {
         seconds.push_back(steadySeconds() - start);
     }
     if (static_cast<int>(seconds.size()) < options_.measureFrames) {
-        return fail(kExitStopped, "the measurement was stopped after " + std::to_string(seconds.size()) + " of " +
-                                      std::to_string(options_.measureFrames) + " frames");
+        return tools::failed(kExitStopped, "the measurement was stopped after " + std::to_string(seconds.size()) +
+                                               " of " + std::to_string(options_.measureFrames) + " frames");
     }
     double total = 0.0;
     for (const double s : seconds) total += s;
@@ -355,12 +370,12 @@ int Viewer::measure() {
     };
     std::printf("%s\n", figures.dump().c_str());
     std::fflush(stdout);
-    return kExitDone;
+    return tools::done();
 }
 
-int Viewer::run() {
-    int status = kExitDone;
-    if (!startUp(status)) return status;
+tools::Outcome Viewer::run() {
+    tools::Outcome outcome;
+    if (!startUp(outcome)) return outcome;
     if (options_.measureFrames > 0) return measure();
     while (!quit_) {
         SDL_Event event;
@@ -389,27 +404,36 @@ int Viewer::run() {
             presentAgain();
         }
     }
-    return kExitDone;
+    return tools::done();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+// The command line and the files it names, then the window: what needs no display is refused before one opens.
+tools::Outcome viewDemo(const std::vector<std::string_view>& args) {
     const ParsedCommandLine parsed = parseCommandLine(args);
     if (parsed.help) {
         std::fputs(helpText().c_str(), stdout);
-        return kExitDone;
+        return tools::done();
     }
-    if (!parsed.options) return fail(kExitBadInput, parsed.error);
+    if (!parsed.options) return tools::refused(parsed.error);
     const ViewOptions& options = *parsed.options;
-    if (!options.shaderDir.empty() && !std::filesystem::is_directory(options.shaderDir)) {
-        return fail(kExitBadInput, "--shaders " + options.shaderDir + " is not a folder");
+    if (!options.shaderDir.empty()) {
+        if (const std::string problem = tools::folderProblem(options.shaderDir); !problem.empty()) {
+            return tools::refused("cannot use the shaders folder " + options.shaderDir + ": " + problem);
+        }
     }
-
+    if (options.stripNamed) {
+        const tools::DataFileJudgement strip =
+            tools::judgeDataFile(kStrip, options.strip, true, tools::dataFileProblem(options.strip));
+        if (strip.use == tools::DataFileUse::Refuse) return tools::refused(strip.line);
+    }
+    if (options.soundtrackNamed && options.measureFrames == 0) {
+        const tools::DataFileJudgement sound =
+            tools::judgeDataFile(kSoundtrack, options.soundtrack, true, tools::soundtrackProblem(options.soundtrack));
+        if (sound.use == tools::DataFileUse::Refuse) return tools::refused(sound.line);
+    }
     platform::chooseVideoDrivers(platform::VideoUse::Screen);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return fail(kExitNoGl, std::string("no display: there is no screen to open the viewer's window on (") +
+        return tools::failed(kExitNoGl, std::string("no display: there is no screen to open the viewer's window on (") +
                                    SDL_GetError() + ")");
     }
     Window window;
@@ -419,13 +443,20 @@ int main(int argc, char** argv) {
     window.window = SDL_CreateWindow("orvanth-view", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                      options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (window.window == nullptr) {
-        return fail(kExitNoGl, std::string("no window: the display could not open a GL window (") + SDL_GetError() + ")");
+        return tools::failed(kExitNoGl, std::string("no window: the display could not open a GL window (") + SDL_GetError() + ")");
     }
     window.context = SDL_GL_CreateContext(window.window);
     if (window.context == nullptr) {
-        return fail(kExitNoGl, std::string("no GL context: ") + SDL_GetError());
+        return tools::failed(kExitNoGl, std::string("no GL context: ") + SDL_GetError());
     }
-    if (const std::string missing = missingGLRequirement(); !missing.empty()) return fail(kExitNoGl, missing);
+    if (const std::string missing = missingGLRequirement(); !missing.empty()) return tools::failed(kExitNoGl, missing);
     Viewer viewer(options, window);
     return viewer.run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    return tools::runTool(kTool, [&](const tools::ToolVoice&) { return viewDemo(args); });
 }

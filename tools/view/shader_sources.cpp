@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "shaders/shader_texts.h"
+#include "tools/common/data_file.h"
 
 namespace orvanth::view {
 
@@ -109,7 +110,9 @@ bool ShaderFolder::load(const std::string& dir, const ShaderTable& table, std::s
         const auto stamp = stampOf(path);
         const auto text = stamp ? readFile(path) : std::nullopt;
         if (!text) {
-            error = "--shaders " + dir + ": cannot read " + name + " there";
+            const std::string why = tools::dataFileProblem(path);
+            error = "cannot use the shaders folder " + dir + ": cannot read " + name + " there" +
+                    (why.empty() ? "" : " (" + why + ")");
             return false;
         }
         paths_.push_back(path);

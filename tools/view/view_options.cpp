@@ -59,11 +59,8 @@ void declareOptions(CLI::App& app, ViewOptions& options) {
                "  Home                back to 0\n"
                "  + / -               render finer / coarser (scale 1/N)\n"
                "  S                   save the frame at full window size as a PNG here\n"
-               "  Escape              quit\n"
-               "Exit status: " +
-               std::to_string(kExitDone) + " done, " + std::to_string(kExitNoGl) + " no display or no usable GL, " +
-               std::to_string(kExitBadInput) + " bad command line, " + std::to_string(kExitStopped) +
-               " a measurement stopped before its frames were drawn");
+               "  Escape              quit\n" +
+               tools::exitStatusText({kExitDone, kExitNoGl, kExitBadInput, kExitStopped, tools::kExitFault}));
 }
 
 // The options, declared on a CLI::App, with their defaults in the record they fill.
@@ -87,7 +84,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view>& args) {
     const tools::CommandLineRead read = tools::readCommandLine(line.app, args);
     parsed.help = read.help;
     parsed.error = read.error;
-    if (!read.help && read.error.empty()) parsed.options = line.options;
+    if (!read.help && read.error.empty()) {
+        parsed.options = line.options;
+        parsed.options->stripNamed = line.app.get_option("--strip")->count() > 0;
+        parsed.options->soundtrackNamed = line.app.get_option("--soundtrack")->count() > 0;
+    }
     return parsed;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/common/option_values.h"
+#include "tools/common/tool_report.h"
 
 namespace orvanth::view {
 
@@ -21,11 +22,12 @@ inline constexpr int kCoarsestScale = kScales.back();
 // Frames a measurement may draw.
 inline constexpr tools::WholeRange kMeasureFrameRange{1, 10000};
 
-// How the viewer ends; the help lists them.
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitNoGl = 1;
-inline constexpr int kExitBadInput = 2;
-inline constexpr int kExitStopped = 3;  // a measurement ended (Escape, the window closed) before its frames
+// How the viewer ends: the tools' one table; the help lists them. A measurement ended (Escape, the window closed)
+// before its frames ends with kExitStopped.
+using tools::kExitBadInput;
+using tools::kExitDone;
+using tools::kExitNoGl;
+using tools::kExitStopped;
 
 struct ViewOptions {
     int width = kDefaultWidth;  // the window's size
@@ -35,7 +37,9 @@ struct ViewOptions {
     bool paused = false;
     std::string shaderDir;  // empty: the embedded texts
     std::string strip;
+    bool stripNamed = false;  // given on the command line, rather than the default
     std::string soundtrack;
+    bool soundtrackNamed = false;
     int measureFrames = 0;  // --measure N: draw N frames at `at` after the warm-up, print the figures, end
 };
 
