@@ -11,6 +11,7 @@
 #include "tools/capture/interruption.h"
 #include "tools/capture/progress_line.h"
 #include "tools/capture/video_pipe.h"
+#include "tools/capture/video_segments.h"
 #include "tools/common/png_image.h"
 
 namespace orvanth::capture {
@@ -133,7 +134,14 @@ int captureStill(const CaptureOptions& options, const CaptureRenderer& renderer)
 
 int captureSequence(const CaptureOptions& options, const CaptureRenderer& renderer) {
     const auto pathOf = [&](std::int64_t n) { return framePath(options.out, options.schedule, n); };
-    const auto ours = [&](std::int64_t n) { return !options.shard || inShard(options.schedule, *options.shard, n); };
+    // A shard making segments draws the frames of its own segments that are not made yet; the others draw every
+    // N-th frame.
+    const std::optional<SegmentWork> segmentWork =
+        options.segments.empty() ? std::nullopt : std::optional<SegmentWork>(planSegmentWork(options));
+    const auto ours = [&](std::int64_t n) {
+        if (segmentWork) return segmentWork->draws(n);
+        return !options.shard || inShard(options.schedule, *options.shard, n);
+    };
     // A run killed while writing a frame left its temporary; this run writes that frame again. Only this run's
     // own frames are looked at, so shards sharing the folder leave each other's work alone.
     tools::discardLeftoverTemporaries(options.out, [&](const std::string& name) {
@@ -148,11 +156,9 @@ int captureSequence(const CaptureOptions& options, const CaptureRenderer& render
     std::int64_t alreadyThere = 0;
     if (options.shard) {
         const tools::PngSize size{options.width, options.height};
-        wanted = [&options, pathOf, size](std::int64_t n) {
-            return inShard(options.schedule, *options.shard, n) && tools::wholePngSize(pathOf(n)) != size;
-        };
+        wanted = [ours, pathOf, size](std::int64_t n) { return ours(n) && tools::wholePngSize(pathOf(n)) != size; };
         for (std::int64_t n = 0; n < options.schedule.count; ++n) {
-            if (inShard(options.schedule, *options.shard, n) && !wanted(n)) ++alreadyThere;
+            if (ours(n) && !wanted(n)) ++alreadyThere;
         }
     }
     const SpanResult result = runSpan(
@@ -162,10 +168,20 @@ int captureSequence(const CaptureOptions& options, const CaptureRenderer& render
         },
         wanted);
     if (result.status == kExitDone) {
+        std::string segmentsDone;
+        if (segmentWork) {
+            const SegmentVerdict made = makeSegments(options, *segmentWork);
+            if (made.status != kExitDone) {
+                std::fprintf(stderr, "orvanth-capture: %s\n", made.line.c_str());
+                return made.status;
+            }
+            segmentsDone = "; " + std::to_string(segmentWork->toMake.size()) + " segments encoded, " +
+                           std::to_string(segmentWork->alreadyWhole) + " already there";
+        }
         if (options.shard && !options.quiet) {
-            std::fprintf(stderr, "orvanth-capture: shard %d/%d: %lld frames drawn, %lld already there\n",
+            std::fprintf(stderr, "orvanth-capture: shard %d/%d: %lld frames drawn, %lld already there%s\n",
                          options.shard->index, options.shard->count, static_cast<long long>(result.written),
-                         static_cast<long long>(alreadyThere + result.appeared));
+                         static_cast<long long>(alreadyThere + result.appeared), segmentsDone.c_str());
         }
         return result.status;
     }
@@ -203,6 +219,36 @@ std::optional<FileState> fileState(const std::string& file) {
     state.modified = std::filesystem::last_write_time(file, ec);
     if (ec) return std::nullopt;
     return state;
+}
+
+// --assemble with --segments: the segments joined as they are, with the soundtrack of the span.
+int joinVideo(const CaptureOptions& options, bool withSoundtrack) {
+    std::string error;
+    const std::optional<FolderManifest> frames = readFolderManifest(options.frames, error);
+    if (!frames) {  // checkFolderGrid has found it
+        std::fprintf(stderr, "orvanth-capture: %s\n", error.c_str());
+        return kExitBadInput;
+    }
+    if (frames->width % 2 != 0 || frames->height % 2 != 0) {
+        std::fprintf(stderr, "orvanth-capture: a video needs an even width and height; the frames in %s are %dx%d\n",
+                     options.frames.c_str(), frames->width, frames->height);
+        return kExitBadInput;
+    }
+    JoinRequest request{options.segments, options.schedule, options.segmentFrames, *frames, options.out,
+                        options.container, std::nullopt};
+    if (withSoundtrack) request.soundtrack = options.soundtrack;
+    const Clock::time_point start = Clock::now();
+    const SegmentVerdict joined = joinSegments(request);
+    if (joined.status != kExitDone) {
+        std::fprintf(stderr, "orvanth-capture: %s\n", joined.line.c_str());
+        return joined.status;
+    }
+    if (!options.quiet) {
+        std::fprintf(stderr, "orvanth-capture: %zu segments (%lld frames) joined into %s in %.1f s\n",
+                     segmentsOf(options.schedule, options.segmentFrames).size(),
+                     static_cast<long long>(options.schedule.count), options.out.c_str(), secondsSince(start));
+    }
+    return kExitDone;
 }
 
 }  // namespace
@@ -266,6 +312,7 @@ int assembleVideo(const CaptureOptions& options, bool withSoundtrack) {
         std::fprintf(stderr, "orvanth-capture: %s\n", wrongGrid.c_str());
         return kExitBadInput;
     }
+    if (!options.segments.empty()) return joinVideo(options, withSoundtrack);
     const FrameFolderCheck check = checkFrameFolder(options.frames, options.schedule);
     if (!check.error.empty()) {
         std::fprintf(stderr, "orvanth-capture: %s\n", check.error.c_str());

@@ -18,6 +18,7 @@
 #include "tools/capture/interruption.h"
 #include "tools/capture/program_identity.h"
 #include "tools/capture/soundtrack_length.h"
+#include "tools/capture/video_segments.h"
 #include "tools/common/atomic_file.h"
 #include "tools/common/child_process.h"
 #include "tools/common/data_file.h"
@@ -63,6 +64,28 @@ std::string checkOutput(const CaptureOptions& options) {
     return orvanth::tools::folderIsWritable(folder, error) ? "" : error;
 }
 
+// A shard's segments folder: made (unless only checking) and writable, and holding no segment of the span made
+// from other frames or with other settings. "" when so; otherwise why not.
+std::string checkSegmentsFolder(const CaptureOptions& options, const FolderManifest& frames) {
+    std::error_code ec;
+    std::string folder = options.segments;
+    if (options.checkOnly) {
+        fs::path existing = fs::absolute(folder, ec);
+        while (!fs::exists(existing, ec) && existing.has_relative_path()) existing = existing.parent_path();
+        if (!fs::is_directory(existing, ec)) {
+            return "cannot make the segments folder " + folder + ": " + existing.string() + " is not a folder";
+        }
+        folder = existing.string();
+    } else {
+        fs::create_directories(folder, ec);
+        if (ec) return "cannot make the segments folder " + folder + ": " + ec.message();
+    }
+    std::string error;
+    if (!orvanth::tools::folderIsWritable(folder, error)) return error;
+    if (!fs::is_directory(options.segments, ec)) return "";
+    return foreignSegmentIn(options.segments, options.schedule, options.segmentFrames, frames);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +103,9 @@ int main(int argc, char** argv) {
     const bool video = options.mode == Mode::Video || options.mode == Mode::Assemble;
     if (options.mode == Mode::Assemble && !fs::is_directory(options.frames)) {
         return fail(kExitBadInput, "the frames folder " + options.frames + " is not a folder that exists");
+    }
+    if (options.mode == Mode::Assemble && !options.segments.empty() && !fs::is_directory(options.segments)) {
+        return fail(kExitBadInput, "the segments folder " + options.segments + " is not a folder that exists");
     }
     if (video && !orvanth::tools::isOnPath("ffmpeg")) {
         return fail(kExitBadInput, "ffmpeg is needed for a video (sudo apt-get install ffmpeg)");
@@ -115,6 +141,14 @@ int main(int argc, char** argv) {
                         fileIdentity(options.strip));
         if (const std::string refused = claimFrameFolder(options.out, manifest, !options.checkOnly); !refused.empty()) {
             return fail(kExitBadInput, refused);
+        }
+        if (!options.segments.empty()) {
+            if (!orvanth::tools::isOnPath("ffmpeg")) {
+                return fail(kExitBadInput, "ffmpeg is needed for video segments (sudo apt-get install ffmpeg)");
+            }
+            if (const std::string refused = checkSegmentsFolder(options, manifest); !refused.empty()) {
+                return fail(kExitBadInput, refused);
+            }
         }
     }
     if (options.checkOnly) return kExitDone;

@@ -1,0 +1,115 @@
+#pragma once
+// A video made in pieces: each shard encodes whole runs of frames (segments) into files of their own beside the
+// frames, and one short step joins them in order, as they are, with the soundtrack of the span. Each segment file
+// has a record beside it saying what it was made from and what its bytes are, as a frame folder has its manifest.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/capture/capture_options.h"
+#include "tools/capture/frame_folder.h"
+#include "tools/capture/frame_schedule.h"
+
+namespace orvanth::capture {
+
+// One segment: frames [first, first + count) of the span (numbers counted from the span's start).
+struct Segment {
+    std::int64_t number = 0;  // its place in the span: segment j holds frames j * length onwards
+    std::int64_t first = 0;
+    std::int64_t count = 0;
+};
+
+// The span cut into runs of `length` frames; the last one may be shorter.
+std::vector<Segment> segmentsOf(const FrameSchedule& schedule, std::int64_t length);
+
+// The segment a frame of the span falls in.
+std::int64_t segmentOfFrame(std::int64_t n, std::int64_t length);
+
+// Shards that make segments take whole segments, every N-th one: segment j is shard (j mod N)'s, so a shard's
+// frames are runs it can encode itself, spread over the span like the interleaved frames of plain shards.
+bool ownsSegment(const Shard& shard, const Segment& segment);
+
+// "segment_000090-000099.mp4" and its record "segment_000090-000099.txt", by the frames' numbers on the grid.
+std::string segmentFileName(const FrameSchedule& schedule, const Segment& segment);
+std::string segmentRecordName(const FrameSchedule& schedule, const Segment& segment);
+
+// What a segment was made from, and its bytes.
+struct SegmentRecord {
+    FolderManifest frames;        // what its frames show, as the frame folder's manifest says it
+    std::int64_t firstIndex = 0;  // the grid number of its first frame
+    std::int64_t count = 0;
+    std::string encoder;  // encoderSettingsText() of the tool that made it
+    std::uintmax_t bytes = 0;
+    std::string hash;  // fileIdentity() of the segment file
+};
+
+std::string segmentRecordText(const SegmentRecord& record);
+std::optional<SegmentRecord> parseSegmentRecord(const std::string& text);
+
+enum class SegmentState {
+    Whole,    // there, made from these frames with these settings, its bytes as recorded
+    Missing,  // no record, or no file
+    Damaged,  // its bytes differ from the record's (cut short, changed), or it has no record
+    Foreign,  // made from other frames (another build, rate, size, strip) or with other settings
+};
+
+struct SegmentCheck {
+    SegmentState state = SegmentState::Missing;
+    std::string why;  // for Foreign and Damaged: one line naming the segment
+};
+
+// Looks at one segment in `folder` against the frames it should hold (`frames`: the frame folder's manifest).
+// The bytes are read and compared only with `readBytes`; without it a segment with a record of these frames
+// counts as whole.
+SegmentCheck checkSegment(const std::string& folder, const FrameSchedule& schedule, const Segment& segment,
+                          const FolderManifest& frames, bool readBytes);
+
+// The first segment of the span in `folder` that was made from other frames or with other settings: "" when
+// there is none; otherwise one line naming it. Reads the records only.
+std::string foreignSegmentIn(const std::string& folder, const FrameSchedule& schedule, std::int64_t length,
+                             const FolderManifest& frames);
+
+// How a step of a segmented video ended: an exit status and, when it did not succeed, one line saying why.
+struct SegmentVerdict {
+    int status = 0;
+    std::string line;
+};
+
+// Encodes `segment` from its frames in `framesFolder` (all there, of the manifest's size) into `folder`, through
+// a temporary, then writes its record and puts the file under its name. Stops at an interruption.
+SegmentVerdict encodeSegment(const std::string& framesFolder, const std::string& folder,
+                             const FrameSchedule& schedule, const Segment& segment, const FolderManifest& frames);
+
+// What a shard making segments has to do: its segments that are not there whole, and the frames they hold.
+struct SegmentWork {
+    FolderManifest frames;  // what the shard's frames show
+    std::int64_t length = 0;
+    std::vector<Segment> toMake;
+    std::int64_t alreadyWhole = 0;  // its segments found whole, whose frames it need not draw
+    std::vector<bool> inToMake;     // per frame of the span
+
+    bool draws(std::int64_t n) const { return inToMake[static_cast<std::size_t>(n)]; }
+};
+
+// Looks at the shard's segments in options.segments (reading their bytes).
+SegmentWork planSegmentWork(const CaptureOptions& options);
+
+// Encodes the segments to make, in order, from the frames in options.out (all drawn by then).
+SegmentVerdict makeSegments(const CaptureOptions& options, const SegmentWork& work);
+
+// Joins the span's segments in `folder` into `out` with the soundtrack (none: a silent video). Every segment must
+// be whole and made from the frames `frames` describes; otherwise one line names the first missing, damaged or
+// foreign ones and nothing is written.
+struct JoinRequest {
+    std::string folder;
+    FrameSchedule schedule;
+    std::int64_t length = 0;
+    FolderManifest frames;
+    std::string out;
+    Container container = Container::Mp4;
+    std::optional<std::string> soundtrack;
+};
+SegmentVerdict joinSegments(const JoinRequest& request);
+
+}  // namespace orvanth::capture
