@@ -66,12 +66,27 @@ RunResult runFarm(const std::vector<std::string>& args, const fs::path& logs, st
     return result;
 }
 
-// The span every farm test renders: 9 to 11 s at 10 fps, 20 frames, tiny.
+// The span every farm test renders: 9 to 11 s at 10 fps, 20 frames, tiny, in 4 segments of 5 frames (frames 90
+// to 94, 95 to 99, 100 to 104 and 105 to 109): shard K of N takes the segments K, K + N, ...
 std::vector<std::string> shortSpan(std::vector<std::string> args) {
-    args.insert(args.end(), {"--from", "9", "--to", "11", "--fps", "10", "--size", "64x36", "--tools",
-                             runDir().string()});
+    args.insert(args.end(), {"--from", "9", "--to", "11", "--fps", "10", "--size", "64x36", "--segment-frames", "5",
+                             "--tools", runDir().string()});
     return args;
 }
+
+// The segment files in a farm's folder (each has its record beside it).
+std::vector<std::string> segmentsIn(const fs::path& out) {
+    std::vector<std::string> names;
+    for (const std::string& name : filesIn(out / "segments")) {
+        if (name.ends_with(".mp4") && fs::exists(out / "segments" / (name.substr(0, name.size() - 4) + ".txt"))) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+const std::vector<std::string> kShortSpanSegments{"segment_000090-000094.mp4", "segment_000095-000099.mp4",
+                                                  "segment_000100-000104.mp4", "segment_000105-000109.mp4"};
 
 void expectTheVideoOfTheShortSpan(const fs::path& video) {
     const std::vector<Stream> streams = streamsOf(video);
@@ -234,14 +249,17 @@ TEST(CaptureFarm, GnuParallelOnThisMachineRendersTheShardsAndAssemblesTheVideo) 
         runFarm(shortSpan({"--parallel", ":", "--shards", "3", "--out", out.string(), "--video", video.string()}), dir);
     ASSERT_EQ(run.status, 0) << run.output << run.error;
     EXPECT_EQ(framesIn(out / "frames").size(), 20u);
+    EXPECT_EQ(segmentsIn(out), kShortSpanSegments);
     expectTheVideoOfTheShortSpan(video);
 
     const fs::path failing = dir / "failing";
-    blockFrame(failing, "frame_000091.png");  // shard 1 of 3
+    blockFrame(failing, "frame_000096.png");  // in segment 1, shard 1 of 3's
     run = runFarm(shortSpan({"--parallel", ":", "--shards", "3", "--out", failing.string()}), dir);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.error.find("capture-farm: shards 1 failed"), std::string::npos) << run.error;
     EXPECT_FALSE(fs::exists(failing / "orvanth.mp4"));
+    EXPECT_EQ(segmentsIn(failing), (std::vector<std::string>{kShortSpanSegments[0], kShortSpanSegments[2],
+                                                             kShortSpanSegments[3]}));
     // Every try of the failing shard is in its log, not only the last one GNU parallel shows.
     const std::string log = readFile(failing / "logs" / "shard-1.log");
     int tries = 0;
@@ -249,6 +267,18 @@ TEST(CaptureFarm, GnuParallelOnThisMachineRendersTheShardsAndAssemblesTheVideo) 
         ++tries;
     }
     EXPECT_EQ(tries, 2) << log;  // the first try and the one retry
+
+    // The node mended, the same command again: the whole segments are kept, only the lost one is made.
+    fs::remove_all(failing / "frames" / "frame_000096.png");
+    run = runFarm(shortSpan({"--parallel", ":", "--shards", "3", "--out", failing.string()}), dir);
+    ASSERT_EQ(run.status, 0) << run.output << run.error;
+    for (const char* said : {"shard 0/3: 0 frames drawn, 0 already there; 0 segments encoded, 2 already there",
+                             "shard 1/3: 4 frames drawn, 1 already there; 1 segments encoded, 0 already there",
+                             "shard 2/3: 0 frames drawn, 0 already there; 0 segments encoded, 1 already there"}) {
+        EXPECT_NE(run.error.find(said), std::string::npos) << said << " not in:\n" << run.error;
+    }
+    EXPECT_EQ(segmentsIn(failing), kShortSpanSegments);
+    expectTheVideoOfTheShortSpan(failing / "orvanth.mp4");
 }
 
 // Paths that a file system takes, relative to the working folder: a leading dash, GNU parallel's braces, Slurm's
@@ -450,6 +480,7 @@ TEST(CaptureFarm, ASlurmJobArrayAndItsAssemblyJobOnAPrivateCluster) {
     EXPECT_NE(run.output.find("job array"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("squeue -j"), std::string::npos) << run.output;
     EXPECT_EQ(framesIn(out / "frames").size(), 20u);
+    EXPECT_EQ(segmentsIn(out), kShortSpanSegments);
     // Each run's logs carry its job's number, so a rerun keeps the logs of the run before.
     const std::vector<std::string> logs = filesIn(out / "logs");
     ASSERT_EQ(logs.size(), 5u);
@@ -458,7 +489,7 @@ TEST(CaptureFarm, ASlurmJobArrayAndItsAssemblyJobOnAPrivateCluster) {
     expectTheVideoOfTheShortSpan(out / "orvanth.mp4");
 
     const fs::path failing = dir / "failing";
-    blockFrame(failing, "frame_000091.png");  // shard 3 of 4
+    blockFrame(failing, "frame_000106.png");  // in segment 3, shard 3 of 4's
     run = runFarm(shortSpan({"--shards", "4", "--out", failing.string(), "--wait"}), dir);
     EXPECT_EQ(run.status, 1) << run.output << run.error;
     EXPECT_NE(run.error.find("shards not done: 3 (FAILED)"), std::string::npos) << run.error;

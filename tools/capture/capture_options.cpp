@@ -113,8 +113,7 @@ void declareOptions(CLI::App& app, Given& given) {
                    "the frames of one segment (default: " + std::to_string(kDefaultSegmentSeconds) +
                        " s of them at the span's fps)")
         ->type_name("F")
-        ->transform(tools::wholeNumberIn(kSegmentFrameRange))
-        ->needs(segments);
+        ->transform(tools::wholeNumberIn(kSegmentFrameRange));
     CLI::Option* bench = app.add_option("--bench", given.bench,
                                         "time N frames (at one time, or spread over the span) and print the figures; "
                                         "writes\nnothing")
@@ -296,13 +295,17 @@ std::optional<CaptureOptions> settle(const Given& given, const SoundtrackLength&
     }
 
     if (!settleSchedule(given, soundtrackLength, options, error)) return std::nullopt;
+    if (given.segmentFrames && !given.segments && !given.bench) {
+        error = "--segment-frames goes with --segments (or --bench, which times a segment of that length)";
+        return std::nullopt;
+    }
+    options.segmentFrames = given.segmentFrames.value_or(kDefaultSegmentSeconds * given.fps);
     if (given.segments) {
         if (!given.shard && !given.assemble) {
             error = "--segments goes with --shard K/N (to make segments) or --assemble DIR/ (to join them)";
             return std::nullopt;
         }
         options.segments = *given.segments;
-        options.segmentFrames = given.segmentFrames.value_or(kDefaultSegmentSeconds * given.fps);
     }
     if (given.assemble) {
         if (!settleAssemble(given, options, error)) return std::nullopt;
@@ -314,7 +317,7 @@ std::optional<CaptureOptions> settle(const Given& given, const SoundtrackLength&
     }
     if (!settleOutput(given, options, error)) return std::nullopt;
     if (!options.segments.empty() && (options.width % 2 != 0 || options.height % 2 != 0)) {
-        error = "video segments need an even width and height, not " + tools::sizeText(options.width, options.height);
+        error = "a video needs an even width and height, not " + tools::sizeText(options.width, options.height);
         return std::nullopt;
     }
     return options;
