@@ -165,8 +165,11 @@ TEST(CaptureFarm, TheEstimateForNMachinesComesFromTheBench) {
     EXPECT_TRUE(isOneLine(run.output)) << run.output;
     EXPECT_NE(run.output.find("capture-farm: 20 frames (9 to 11 s at 10 fps, 64x36) at "), std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find(" ms each here: about "), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("on 4 machines like this one (5 frames each)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" ms each to encode: about "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("on 4 machines like this one (5 frames at most each, in segments of 5: "),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(" joining), "), std::string::npos) << run.output;
 }
 
 // A tools folder whose orvanth-capture is a stand-in: it records its arguments and prints the given text as its
@@ -191,7 +194,8 @@ TEST(CaptureFarm, TheEstimateIsReadFromTheBenchsJsonFigures) {
         R"({"frames":8,"width":1280,"height":720,"picture":"final","renderer":"a GL","at":null,)"
         R"("milliseconds":{},"frames_per_second":0.07,)"
         R"("capture":{"from":0.0,"to":264.0,"fps":60,"frames":15840,"milliseconds_per_frame":14995.9,)"
-        R"("drawing_seconds":1.0,"seconds":2.0}})";
+        R"("drawing_seconds":1.0,"seconds":2.0,"segment_frames":120,"segment_milliseconds_per_frame":14.0,)"
+        R"("join_seconds":3.0}})";
     struct Case {
         const char* what;
         std::string figures;
@@ -200,15 +204,25 @@ TEST(CaptureFarm, TheEstimateIsReadFromTheBenchsJsonFigures) {
         std::string said;  // on standard output when the farm ends with 0, on standard error otherwise
     };
     const std::vector<Case> cases = {
-        // The figures of the README's example, and what the README says the farm makes of them.
+        // The figures of the README's example, and what the README says the farm makes of them: 132 segments of
+        // 120 frames, 9 for the busiest of 16 shards. With 1930 frames, 17 segments, the last one of 10 frames:
+        // shard 0 has two, 130 frames.
         {"the figures", figures, 0, 0,
-         "capture-farm: 15840 frames (0 to 264 s at 60 fps, 1280x720) at 14995.9 ms each here: about 4:07:25 on 16 "
-         "machines like this one (990 frames each), 65:58:55 on one\n"},
+         "capture-farm: 15840 frames (0 to 264 s at 60 fps, 1280x720) at 14995.9 ms each here, and 14.0 ms each to "
+         "encode: about 4:30:14 on 16 machines like this one (1080 frames at most each, in segments of 120: 4:29:56 "
+         "drawing, 0:00:15 encoding, then 0:00:03 joining), 66:02:40 on one\n"},
+        {"a short last segment", std::string(figures).replace(figures.find("\"frames\":15840"), 14, "\"frames\":1930"),
+         0, 0,
+         "capture-farm: 1930 frames (0 to 264 s at 60 fps, 1280x720) at 14995.9 ms each here, and 14.0 ms each to "
+         "encode: about 0:32:34 on 16 machines like this one (130 frames at most each, in segments of 120: 0:32:29 "
+         "drawing, 0:00:02 encoding, then 0:00:03 joining), 8:02:52 on one\n"},
         {"a table for people", "capture of 0 to 264 s at 60 fps (15840 frames)", 0, 2,
          "capture-farm: the bench's figures could not be read ("},
         {"a figure missing", R"({"width":1280,"height":720,"capture":{"frames":15840}})", 0, 2,
          "capture-farm: the bench's figures could not be read (jq: error"},
         {"a figure that is no number", std::string(figures).replace(figures.find("15840"), 5, "\"15840\""), 0, 2,
+         "a figure is missing"},
+        {"no video steps timed", std::string(figures).replace(figures.find("3.0}"), 3, "null"), 0, 2,
          "a figure is missing"},
         {"a failed bench", "", 1, 2, "capture-farm: the bench did not run here"},
     };

@@ -5,11 +5,15 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "tools/capture/progress_line.h"
+#include "tools/capture/soundtrack_length.h"
+#include "tools/capture/video_segments.h"
+#include "tools/common/child_process.h"
 #include "tools/common/png_image.h"
 
 namespace orvanth::capture {
@@ -38,7 +42,11 @@ struct BenchFigures {
     std::vector<double> readBack;
     std::vector<double> pngEncode;
     std::string renderer;
+    std::optional<SegmentTimings> video;  // the farm's two video steps, when ffmpeg can do them
 };
+
+// The frames kept for timing the video steps: enough for x264 to settle, few enough to hold at any size.
+constexpr std::size_t kVideoFrames = 30;
 
 // The whole span's capture at these figures: drawing only, and with reading back and encoding the PNG files.
 struct Estimate {
@@ -77,6 +85,12 @@ void printTable(const CaptureOptions& options, const BenchFigures& figures) {
                 options.schedule.fps, static_cast<long long>(options.schedule.count),
                 formatDuration(estimate.drawingSeconds).c_str(), formatDuration(estimate.seconds).c_str(),
                 100.0 * (estimate.seconds - estimate.drawingSeconds) / estimate.seconds);
+    if (figures.video) {
+        std::printf("video in segments of %lld frames: %.1f ms a frame to encode a segment from its PNG files, "
+                    "%.1f s to join them with the span's sound\n",
+                    static_cast<long long>(options.segmentFrames), figures.video->encodeMilliseconds,
+                    figures.video->joinSeconds);
+    }
 }
 
 nlohmann::ordered_json spreadJson(const std::vector<double>& sample) {
@@ -116,7 +130,12 @@ void printJson(const CaptureOptions& options, const BenchFigures& figures) {
           {"frames", options.schedule.count},
           {"milliseconds_per_frame", estimate.frameMilliseconds},
           {"drawing_seconds", estimate.drawingSeconds},
-          {"seconds", estimate.seconds}}},
+          {"seconds", estimate.seconds},
+          {"segment_frames", options.segmentFrames},
+          {"segment_milliseconds_per_frame", figures.video ? nlohmann::ordered_json(figures.video->encodeMilliseconds)
+                                                           : nlohmann::ordered_json(nullptr)},
+          {"join_seconds", figures.video ? nlohmann::ordered_json(figures.video->joinSeconds)
+                                         : nlohmann::ordered_json(nullptr)}}},
     };
     std::printf("%s\n", bench.dump().c_str());
 }
@@ -130,6 +149,7 @@ int runBench(const CaptureOptions& options, const CaptureRenderer& renderer) {
 
     // No frame needs to go first uncounted: the renderer's warm-up had the GL generate the programs' code.
     ProgressLine progress(static_cast<std::int64_t>(times.size()), options.quiet);
+    std::vector<PixelsRGBA8> kept;
     for (std::size_t i = 0; i < times.size(); ++i) {
         const DemoClock clock = [t = times[i]] { return t; };
         double frame = 0.0;
@@ -148,9 +168,19 @@ int runBench(const CaptureOptions& options, const CaptureRenderer& renderer) {
         std::vector<std::uint8_t> png;
         tools::encodePng(picture, png);
         figures.pngEncode.push_back(millisecondsSince(start));
+        if (kept.size() < kVideoFrames && picture.width % 2 == 0 && picture.height % 2 == 0) kept.push_back(picture);
         progress.update(static_cast<std::int64_t>(i + 1));
     }
     progress.finish();
+    // The farm's video steps, timed on these frames. They are spread over the span, so x264 finds little to
+    // predict between them: the figure errs on the high side.
+    if (!kept.empty() && tools::isOnPath("ffmpeg")) {
+        std::string error;
+        std::optional<std::string> soundtrack;
+        if (soundtrackProblem(options.soundtrack).empty()) soundtrack = options.soundtrack;
+        figures.video = timeSegmentSteps(kept, options.schedule.fps, options.schedule.from,
+                                         options.schedule.to - options.schedule.from, soundtrack, error);
+    }
 
     const char* renderer_name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     figures.renderer = renderer_name != nullptr ? renderer_name : "an unknown GL";

@@ -1,6 +1,10 @@
 #include "tools/capture/video_segments.h"
 
+#include <stdlib.h>
+
 #include <charconv>
+#include <chrono>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -313,6 +317,55 @@ SegmentVerdict joinSegments(const JoinRequest& request) {
     }
     if (!tools::commitTemporary(temporary, request.out, error)) return {kExitWriteFailed, error};
     return {kExitDone, ""};
+}
+
+std::optional<SegmentTimings> timeSegmentSteps(const std::vector<PixelsRGBA8>& pictures, int fps, double from,
+                                               double span, const std::optional<std::string>& soundtrack,
+                                               std::string& error) {
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point start) {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    std::error_code ec;
+    std::string folder = (fs::temp_directory_path(ec) / "orvanth-bench-XXXXXX").string();
+    if (ec || pictures.empty() || mkdtemp(folder.data()) == nullptr) {
+        error = "no temporary folder for the video steps";
+        return std::nullopt;
+    }
+    // Whatever happens below, the folder goes.
+    const std::unique_ptr<std::string, void (*)(std::string*)> removal(&folder, [](std::string* path) {
+        std::error_code ignored;
+        fs::remove_all(*path, ignored);
+    });
+    const FrameSchedule schedule = makeSchedule(0.0, static_cast<double>(pictures.size()) / fps, fps);
+    const FolderManifest frames =
+        manifestFor(schedule, pictures[0].width, pictures[0].height, false, programIdentity(), "none");
+    for (std::int64_t n = 0; n < schedule.count; ++n) {
+        if (!tools::writePng(framePath(folder, schedule, n), pictures[static_cast<std::size_t>(n)], error)) {
+            return std::nullopt;
+        }
+    }
+    const Segment segment{0, 0, schedule.count};
+    Clock::time_point start = Clock::now();
+    const SegmentVerdict encoded = encodeSegment(folder, folder, schedule, segment, frames);
+    if (encoded.status != kExitDone) {
+        error = encoded.line;
+        return std::nullopt;
+    }
+    SegmentTimings timings;
+    timings.encodeMilliseconds = 1000.0 * seconds(start) / static_cast<double>(schedule.count);
+
+    const std::string out = (fs::path(folder) / "joined.mp4").string();
+    VideoSettings settings{out, Container::Mp4, frames.width, frames.height, fps, from, span, soundtrack};
+    const std::string list = concatListText({(fs::path(folder) / segmentFileName(schedule, segment)).string()},
+                                            {microsecondsTo(schedule, schedule.count)});
+    start = Clock::now();
+    if (const std::string why = runFfmpegWith(ffmpegJoinArguments(settings, out), list); !why.empty()) {
+        error = why;
+        return std::nullopt;
+    }
+    timings.joinSeconds = seconds(start);
+    return timings;
 }
 
 }  // namespace orvanth::capture

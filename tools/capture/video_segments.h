@@ -10,6 +10,7 @@
 #include "tools/capture/capture_options.h"
 #include "tools/capture/frame_folder.h"
 #include "tools/capture/frame_schedule.h"
+#include "render/readback.h"
 
 namespace orvanth::capture {
 
@@ -111,5 +112,17 @@ struct JoinRequest {
     std::optional<std::string> soundtrack;
 };
 SegmentVerdict joinSegments(const JoinRequest& request);
+
+// What the two video steps of a farm cost here, for the farm's estimate: encoding a segment of `pictures` from
+// their PNG files (per frame), and joining with the soundtrack of [from, from + span) (the join's whole time,
+// most of it the sound; the copy of the video's bytes is quick beside it). Works in a temporary folder that it
+// removes; nothing when ffmpeg cannot do either step (`error` says why).
+struct SegmentTimings {
+    double encodeMilliseconds = 0.0;  // per frame
+    double joinSeconds = 0.0;
+};
+std::optional<SegmentTimings> timeSegmentSteps(const std::vector<PixelsRGBA8>& pictures, int fps, double from,
+                                               double span, const std::optional<std::string>& soundtrack,
+                                               std::string& error);
 
 }  // namespace orvanth::capture
