@@ -202,11 +202,21 @@ TEST(CaptureFarm, TheEstimateIsReadFromTheBenchsJsonFigures) {
         int status;  // the stand-in's
         int farmStatus;
         std::string said;  // on standard output when the farm ends with 0, on standard error otherwise
+        const char* shards = "16";
     };
+    const std::string readmeFigures = std::regex_replace(
+        std::regex_replace(std::regex_replace(figures, std::regex("14995\\.9"), "535.1"), std::regex("14\\.0,"),
+                           "65.3,"),
+        std::regex("3\\.0\\}"), "6.3}");
     const std::vector<Case> cases = {
-        // The figures of the README's example, and what the README says the farm makes of them: 132 segments of
-        // 120 frames, 9 for the busiest of 16 shards. With 1930 frames, 17 segments, the last one of 10 frames:
-        // shard 0 has two, 130 frames.
+        // The README's example: 132 segments of 120 frames, 14 for the busiest of 10 shards.
+        {"the README's figures", readmeFigures, 0, 0,
+         "capture-farm: 15840 frames (0 to 264 s at 60 fps, 1280x720) at 535.1 ms each here, and 65.3 ms each to "
+         "encode: about 0:16:55 on 10 machines like this one (1680 frames at most each, in segments of 120: 0:14:59 "
+         "drawing, 0:01:50 encoding, then 0:00:06 joining), 2:38:37 on one\n",
+         "10"},
+        // 9 segments for the busiest of 16 shards; with 1930 frames, 17 segments, the last one of 10 frames: shard 0
+        // has two, 130 frames.
         {"the figures", figures, 0, 0,
          "capture-farm: 15840 frames (0 to 264 s at 60 fps, 1280x720) at 14995.9 ms each here, and 14.0 ms each to "
          "encode: about 4:30:14 on 16 machines like this one (1080 frames at most each, in segments of 120: 4:29:56 "
@@ -230,7 +240,7 @@ TEST(CaptureFarm, TheEstimateIsReadFromTheBenchsJsonFigures) {
         SCOPED_TRACE(c.what);
         const fs::path dir = scratchFolder("farm_estimate_stand_in");
         const fs::path tools = standInTools(dir, c.figures, c.status);
-        const RunResult run = runFarm({"--shards", "16", "--bench", "8", "--size", "1280x720", "--to", "264",
+        const RunResult run = runFarm({"--shards", c.shards, "--bench", "8", "--size", "1280x720", "--to", "264",
                                        "--tools", tools.string()},
                                       dir / "logs", 30s);
         EXPECT_EQ(run.status, c.farmStatus) << run.error;
