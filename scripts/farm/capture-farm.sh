@@ -103,37 +103,42 @@ check_with_tool() {
   fi
 }
 
-# Only an estimate: the bench spreads its frames over the span and times the two video steps on them (a segment
-# encoded from its PNG files, the join with the span's sound). Segment j is shard (j mod N)'s, so the busiest
-# shard has ceil(segments / N) of them; the join comes after the last shard. The figures are read from the
-# bench's JSON object (orvanth-capture --bench N --json; the README lists its fields).
+# Only an estimate: the bench spreads its frames over the span and times the video steps on them (a segment
+# encoded from its PNG files, the span's sound encoded, the join). Segment j is shard (j mod N)'s, so the busiest
+# shard has ceil(segments / N) of them; the shard of the last segment encodes the sound too; the join comes after
+# the last shard. The figures are read from the bench's JSON object (orvanth-capture --bench N --json; the README
+# lists its fields).
 if [ -n "$bench" ]; then
   command -v jq >/dev/null || fail "jq is needed to read the bench's figures (sudo apt-get install jq)"
   figures="$("$tools/orvanth-capture" --bench "$bench" --json "${span[@]}" "${draw[@]}" "${segmenting[@]}" --quiet \
     --strip "$strip" --soundtrack "$soundtrack")" ||
     fail "the bench did not run here (orvanth-capture --bench failed)"
   read_figures='[.capture.frames, .capture.milliseconds_per_frame, .capture.from, .capture.to, .capture.fps,
-    .width, .height, .capture.segment_frames, .capture.segment_milliseconds_per_frame, .capture.join_seconds]
-    | if all(type == "number") then @tsv else error("a figure is missing") end'
+    .width, .height, .capture.segment_frames, .capture.segment_milliseconds_per_frame, .capture.sound_seconds,
+    .capture.join_seconds] | if all(type == "number") then @tsv else error("a figure is missing") end'
   fields="$(jq -r "$read_figures" <<<"$figures" 2>&1)" ||
     fail "the bench's figures could not be read (${fields//$'\n'/ })"
-  read -r frames ms from to fps width height segment encode join <<<"$fields"
+  read -r frames ms from to fps width height segment encode sound join <<<"$fields"
   awk -v frames="$frames" -v ms="$ms" -v shards="$shards" -v segment="$segment" -v encode="$encode" \
-    -v join="$join" -v span="$from to $to s at $fps fps, ${width}x$height" '
+    -v sound="$sound" -v join="$join" -v span="$from to $to s at $fps fps, ${width}x$height" '
     function clock(s) { s = int(s + 0.5); return sprintf("%d:%02d:%02d", s / 3600, (s % 3600) / 60, s % 60) }
     BEGIN {
       for (first = 0; first < frames; first += segment) {
-        load[j % shards] += (frames - first < segment ? frames - first : segment)
+        last = j % shards
+        load[last] += (frames - first < segment ? frames - first : segment)
         j++
       }
-      busiest = 0
-      for (k in load) if (load[k] > busiest) busiest = load[k]
-      drawing = busiest * ms / 1000
-      encoding = busiest * encode / 1000
+      most = 0; longest = 0
+      for (k in load) {
+        if (load[k] > most) most = load[k]
+        seconds = load[k] * (ms + encode) / 1000 + (k == last ? sound : 0)
+        if (seconds > longest) longest = seconds
+      }
       printf "capture-farm: %d frames (%s) at %.1f ms each here, and %.1f ms each to encode: about %s on %d " \
-             "machines like this one (%d frames at most each, in segments of %d: %s drawing, %s encoding, then %s " \
-             "joining), %s on one\n", frames, span, ms, encode, clock(drawing + encoding + join), shards, busiest,
-             segment, clock(drawing), clock(encoding), clock(join), clock(frames * (ms + encode) / 1000 + join)
+             "machines like this one (%d frames at most each, in segments of %d: %s drawing, %s encoding, %s for " \
+             "the sound on one, then %s joining), %s on one\n", frames, span, ms, encode, clock(longest + join),
+             shards, most, segment, clock(most * ms / 1000), clock(most * encode / 1000), clock(sound), clock(join),
+             clock(frames * (ms + encode) / 1000 + sound + join)
     }'
   exit 0
 fi

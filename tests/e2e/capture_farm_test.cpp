@@ -195,7 +195,7 @@ TEST(CaptureFarm, TheEstimateIsReadFromTheBenchsJsonFigures) {
         R"("milliseconds":{},"frames_per_second":0.07,)"
         R"("capture":{"from":0.0,"to":264.0,"fps":60,"frames":15840,"milliseconds_per_frame":14995.9,)"
         R"("drawing_seconds":1.0,"seconds":2.0,"segment_frames":120,"segment_milliseconds_per_frame":14.0,)"
-        R"("join_seconds":3.0}})";
+        R"("sound_seconds":5.0,"join_seconds":3.0}})";
     struct Case {
         const char* what;
         std::string figures;
@@ -204,28 +204,30 @@ TEST(CaptureFarm, TheEstimateIsReadFromTheBenchsJsonFigures) {
         std::string said;  // on standard output when the farm ends with 0, on standard error otherwise
         const char* shards = "16";
     };
-    const std::string readmeFigures = std::regex_replace(
-        std::regex_replace(std::regex_replace(figures, std::regex("14995\\.9"), "535.1"), std::regex("14\\.0,"),
-                           "65.3,"),
-        std::regex("3\\.0\\}"), "6.3}");
+    std::string readmeFigures = figures;
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"14995.9", "211.04"}, {":14.0,", ":58.5,"}, {":5.0,", ":6.6,"}, {":3.0}", ":0.3}"}}) {
+        readmeFigures.replace(readmeFigures.find(from), from.size(), to);
+    }
     const std::vector<Case> cases = {
-        // The README's example: 132 segments of 120 frames, 14 for the busiest of 10 shards.
+        // The README's example: 132 segments of 120 frames, 14 for the busiest of 10 shards (0 and 1; shard 1 has the
+        // last segment and encodes the sound too).
         {"the README's figures", readmeFigures, 0, 0,
-         "capture-farm: 15840 frames (0 to 264 s at 60 fps, 1280x720) at 535.1 ms each here, and 65.3 ms each to "
-         "encode: about 0:16:55 on 10 machines like this one (1680 frames at most each, in segments of 120: 0:14:59 "
-         "drawing, 0:01:50 encoding, then 0:00:06 joining), 2:38:37 on one\n",
+         "capture-farm: 15840 frames (0 to 264 s at 60 fps, 1280x720) at 211.0 ms each here, and 58.5 ms each to "
+         "encode: about 0:07:40 on 10 machines like this one (1680 frames at most each, in segments of 120: 0:05:55 "
+         "drawing, 0:01:38 encoding, 0:00:07 for the sound on one, then 0:00:00 joining), 1:11:16 on one\n",
          "10"},
-        // 9 segments for the busiest of 16 shards; with 1930 frames, 17 segments, the last one of 10 frames: shard 0
-        // has two, 130 frames.
+        // 9 segments for the busiest of 16 shards, shard 3 among them, which encodes the sound too; with 1930 frames,
+        // 17 segments, the last one of 10 frames: shard 0 has two, 130 frames, and the sound.
         {"the figures", figures, 0, 0,
          "capture-farm: 15840 frames (0 to 264 s at 60 fps, 1280x720) at 14995.9 ms each here, and 14.0 ms each to "
-         "encode: about 4:30:14 on 16 machines like this one (1080 frames at most each, in segments of 120: 4:29:56 "
-         "drawing, 0:00:15 encoding, then 0:00:03 joining), 66:02:40 on one\n"},
+         "encode: about 4:30:19 on 16 machines like this one (1080 frames at most each, in segments of 120: 4:29:56 "
+         "drawing, 0:00:15 encoding, 0:00:05 for the sound on one, then 0:00:03 joining), 66:02:45 on one\n"},
         {"a short last segment", std::string(figures).replace(figures.find("\"frames\":15840"), 14, "\"frames\":1930"),
          0, 0,
          "capture-farm: 1930 frames (0 to 264 s at 60 fps, 1280x720) at 14995.9 ms each here, and 14.0 ms each to "
-         "encode: about 0:32:34 on 16 machines like this one (130 frames at most each, in segments of 120: 0:32:29 "
-         "drawing, 0:00:02 encoding, then 0:00:03 joining), 8:02:52 on one\n"},
+         "encode: about 0:32:39 on 16 machines like this one (130 frames at most each, in segments of 120: 0:32:29 "
+         "drawing, 0:00:02 encoding, 0:00:05 for the sound on one, then 0:00:03 joining), 8:02:57 on one\n"},
         {"a table for people", "capture of 0 to 264 s at 60 fps (15840 frames)", 0, 2,
          "capture-farm: the bench's figures could not be read ("},
         {"a figure missing", R"({"width":1280,"height":720,"capture":{"frames":15840}})", 0, 2,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -156,9 +157,13 @@ TEST_F(CaptureSegments, ShardsTakeWholeSegmentsEveryNthAndEncodeThem) {
         std::vector<std::string> videos;
         for (const std::string& name : filesIn(segments)) {
             if (name.ends_with(".mp4")) videos.push_back(name);
-            else EXPECT_TRUE(name.ends_with(".txt")) << name;  // each segment's record
+            else if (name != "soundtrack_000090-000109.m4a") EXPECT_TRUE(name.ends_with(".txt")) << name;  // records
         }
         EXPECT_EQ(videos, made[k]);
+        // The span's sound, encoded by the shard of the last segment, shard 0.
+        EXPECT_TRUE(fs::exists(segments / "soundtrack_000090-000109.m4a"));
+        EXPECT_TRUE(fs::exists(segments / "soundtrack_000090-000109.txt"));
+        EXPECT_EQ(run.error.find("the span's sound encoded") != std::string::npos, k == 0) << run.error;
     }
     for (std::size_t j = 0; j < kSegmentFiles.size(); ++j) {
         const std::vector<Stream> streams = streamsOf(segments / kSegmentFiles[j]);
@@ -181,6 +186,7 @@ TEST_F(CaptureSegments, TheJoinedVideoHasOneMachinesFramesTimesAndSound) {
         const RunResult run = join(joined);
         ASSERT_EQ(run.status, 0) << run.error;
         EXPECT_NE(run.error.find("4 segments (20 frames) joined into"), std::string::npos) << run.error;
+        EXPECT_NE(run.error.find("the sound as a shard encoded it"), std::string::npos) << run.error;
         ASSERT_EQ(oneMachine(whole).status, 0);
 
         const std::vector<Stream> streams = streamsOf(joined);
@@ -211,6 +217,23 @@ TEST_F(CaptureSegments, TheJoinedVideoHasOneMachinesFramesTimesAndSound) {
         }
         EXPECT_TRUE(noTemporaryIn(dir));
     }
+    // Without the shard's sound (or with one from another soundtrack) the join encodes the sound itself, the same.
+    for (const char* what : {"lost", "another soundtrack"}) {
+        SCOPED_TRACE(what);
+        const fs::path sound = segments / "soundtrack_000090-000109.m4a";
+        const std::string kept = bytesOf(sound);
+        if (std::string(what) == "lost") fs::remove(sound);
+        else writeBytes(segments / "soundtrack_000090-000109.txt",
+                        std::regex_replace(bytesOf(segments / "soundtrack_000090-000109.txt"),
+                                           std::regex("soundtrack [0-9a-f]+"), "soundtrack 0123456789abcdef"));
+        const fs::path joined = dir / "joined again.mp4";
+        const RunResult run = join(joined);
+        ASSERT_EQ(run.status, 0) << run.error;
+        EXPECT_NE(run.error.find("the sound encoded here"), std::string::npos) << run.error;
+        EXPECT_TRUE(decodedSound(joined) == decodedSound(dir / "one machine.mp4"));
+        writeBytes(sound, kept);
+    }
+
     // Segment by segment, against one machine's video of that segment's span alone: equal, frame for frame.
     const std::vector<std::string> fromJoin = decodedFrames(dir / "joined.mp4");
     const std::vector<std::pair<std::string, std::string>> spans{{"9", "9.6"}, {"9.6", "10.2"}, {"10.2", "10.8"},

@@ -87,9 +87,9 @@ void printTable(const CaptureOptions& options, const BenchFigures& figures) {
                 100.0 * (estimate.seconds - estimate.drawingSeconds) / estimate.seconds);
     if (figures.video) {
         std::printf("video in segments of %lld frames: %.1f ms a frame to encode a segment from its PNG files, "
-                    "%.1f s to join them with the span's sound\n",
+                    "%.1f s to encode the span's sound, %.1f s to join them\n",
                     static_cast<long long>(options.segmentFrames), figures.video->encodeMilliseconds,
-                    figures.video->joinSeconds);
+                    figures.video->soundSeconds, figures.video->joinSeconds);
     }
 }
 
@@ -134,6 +134,8 @@ void printJson(const CaptureOptions& options, const BenchFigures& figures) {
           {"segment_frames", options.segmentFrames},
           {"segment_milliseconds_per_frame", figures.video ? nlohmann::ordered_json(figures.video->encodeMilliseconds)
                                                            : nlohmann::ordered_json(nullptr)},
+          {"sound_seconds", figures.video ? nlohmann::ordered_json(figures.video->soundSeconds)
+                                          : nlohmann::ordered_json(nullptr)},
           {"join_seconds", figures.video ? nlohmann::ordered_json(figures.video->joinSeconds)
                                          : nlohmann::ordered_json(nullptr)}}},
     };

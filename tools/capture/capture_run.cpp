@@ -176,7 +176,8 @@ int captureSequence(const CaptureOptions& options, const CaptureRenderer& render
                 return made.status;
             }
             segmentsDone = "; " + std::to_string(segmentWork->toMake.size()) + " segments encoded, " +
-                           std::to_string(segmentWork->alreadyWhole) + " already there";
+                           std::to_string(segmentWork->alreadyWhole) + " already there" +
+                           (segmentWork->makeSound ? "; the span's sound encoded" : "");
         }
         if (options.shard && !options.quiet) {
             std::fprintf(stderr, "orvanth-capture: shard %d/%d: %lld frames drawn, %lld already there%s\n",
@@ -244,9 +245,12 @@ int joinVideo(const CaptureOptions& options, bool withSoundtrack) {
         return joined.status;
     }
     if (!options.quiet) {
-        std::fprintf(stderr, "orvanth-capture: %zu segments (%lld frames) joined into %s in %.1f s\n",
+        std::fprintf(stderr, "orvanth-capture: %zu segments (%lld frames) joined into %s in %.1f s%s\n",
                      segmentsOf(options.schedule, options.segmentFrames).size(),
-                     static_cast<long long>(options.schedule.count), options.out.c_str(), secondsSince(start));
+                     static_cast<long long>(options.schedule.count), options.out.c_str(), secondsSince(start),
+                     !withSoundtrack      ? ""
+                     : joined.soundCopied ? ", the sound as a shard encoded it"
+                                          : ", the sound encoded here");
     }
     return kExitDone;
 }

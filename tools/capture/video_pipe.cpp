@@ -18,8 +18,17 @@ namespace orvanth::capture {
 
 namespace {
 
+std::vector<std::string> audioEncoder() { return {"-c:a", "aac", "-b:a", "192k", "-ar", "48000"}; }
+
 void appendAudio(std::vector<std::string>& args, const std::string& filter) {
-    args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-af", filter});
+    const std::vector<std::string> encoder = audioEncoder();
+    args.insert(args.end(), encoder.begin(), encoder.end());
+    args.insert(args.end(), {"-af", filter});
+}
+
+std::vector<std::string> soundInput(const VideoSettings& settings) {
+    return {"-ss", shortestDecimal(settings.from), "-t", shortestDecimal(settings.span), "-i",
+            "file:" + *settings.soundtrack};
 }
 
 void appendOutput(std::vector<std::string>& args, const VideoSettings& settings, const std::string& outputPath) {
@@ -119,8 +128,9 @@ std::vector<std::string> ffmpegArguments(const VideoSettings& settings, const st
                                   "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size,
                                   "-framerate", std::to_string(settings.fps), "-i", "pipe:0"};
     if (settings.soundtrack) {
-        args.insert(args.end(), {"-ss", shortestDecimal(settings.from), "-t", shortestDecimal(settings.span), "-i",
-                                 "file:" + *settings.soundtrack, "-map", "0:v", "-map", "1:a"});
+        const std::vector<std::string> sound = soundInput(settings);
+        args.insert(args.end(), sound.begin(), sound.end());
+        args.insert(args.end(), {"-map", "0:v", "-map", "1:a"});
     }
     args.insert(args.end(), {"-vf", "vflip"});
     const std::vector<std::string> encoder = encoderArguments();
@@ -139,17 +149,38 @@ std::vector<std::string> ffmpegCutArguments(const VideoSettings& settings, const
     return args;
 }
 
-std::vector<std::string> ffmpegJoinArguments(const VideoSettings& settings, const std::string& outputPath) {
+std::vector<std::string> ffmpegJoinArguments(const VideoSettings& settings, const std::string& outputPath,
+                                             const std::optional<std::string>& encodedSound) {
     std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
                                   "-f", "concat", "-safe", "0", "-protocol_whitelist", "file,pipe", "-i", "pipe:0"};
-    if (settings.soundtrack) {
-        args.insert(args.end(), {"-ss", shortestDecimal(settings.from), "-t", shortestDecimal(settings.span), "-i",
-                                 "file:" + *settings.soundtrack, "-map", "0:v", "-map", "1:a"});
+    if (encodedSound) {
+        args.insert(args.end(), {"-i", "file:" + *encodedSound, "-map", "0:v", "-map", "1:a", "-c", "copy"});
+    } else if (settings.soundtrack) {
+        const std::vector<std::string> sound = soundInput(settings);
+        args.insert(args.end(), sound.begin(), sound.end());
+        args.insert(args.end(), {"-map", "0:v", "-map", "1:a", "-c:v", "copy"});
+        appendAudio(args, "apad=whole_dur=" + shortestDecimal(settings.span));
+    } else {
+        args.insert(args.end(), {"-c:v", "copy"});
     }
-    args.insert(args.end(), {"-c:v", "copy"});
-    if (settings.soundtrack) appendAudio(args, "apad=whole_dur=" + shortestDecimal(settings.span));
     appendOutput(args, settings, outputPath);
     return args;
+}
+
+std::vector<std::string> ffmpegSoundArguments(const VideoSettings& settings, const std::string& outputPath) {
+    std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    const std::vector<std::string> sound = soundInput(settings);
+    args.insert(args.end(), sound.begin(), sound.end());
+    args.insert(args.end(), {"-map", "0:a"});
+    appendAudio(args, "apad=whole_dur=" + shortestDecimal(settings.span));
+    args.insert(args.end(), {"-f", "mp4", "file:" + outputPath});
+    return args;
+}
+
+std::string soundSettingsText() {
+    std::string text;
+    for (const std::string& argument : audioEncoder()) text += (text.empty() ? "" : " ") + argument;
+    return text + " -af apad";
 }
 
 std::string concatListText(const std::vector<std::string>& files, const std::vector<std::int64_t>& microseconds) {

@@ -42,8 +42,15 @@ std::vector<std::string> ffmpegCutArguments(const VideoSettings& settings, const
 
 // The argument vector that joins the video files listed on ffmpeg's standard input (its concat demuxer's list,
 // concatListText) as they are, without encoding them again, with the soundtrack of the span as a video capture
-// cuts it. Only files can be opened from the list.
-std::vector<std::string> ffmpegJoinArguments(const VideoSettings& settings, const std::string& outputPath);
+// cuts and encodes it; or, given `encodedSound` (made by ffmpegSoundArguments for the same span), with that
+// copied as it is. Only files can be opened from the list.
+std::vector<std::string> ffmpegJoinArguments(const VideoSettings& settings, const std::string& outputPath,
+                                             const std::optional<std::string>& encodedSound = std::nullopt);
+
+// The argument vector that encodes the span's sound alone (settings.soundtrack, from, span) into an .m4a file
+// exactly as a video capture encodes it, for a join to copy.
+std::vector<std::string> ffmpegSoundArguments(const VideoSettings& settings, const std::string& outputPath);
+std::string soundSettingsText();  // how the sound is encoded, as one line for its record
 
 // A concat list of `files` in order, each lasting `microseconds`: every path is given as "file:" and quoted in
 // the list's own syntax, so no name can be read as another protocol or split into two entries. Paths with a

@@ -14,6 +14,7 @@
 
 #include "tools/capture/interruption.h"
 #include "tools/capture/program_identity.h"
+#include "tools/capture/soundtrack_length.h"
 #include "tools/capture/video_pipe.h"
 #include "tools/common/atomic_file.h"
 #include "tools/common/data_file.h"
@@ -72,7 +73,44 @@ std::int64_t microsecondsTo(const FrameSchedule& schedule, std::int64_t n) {
     return std::llround(1e6 * static_cast<double>(n) / schedule.fps);
 }
 
+std::string spanStem(const FrameSchedule& schedule) {
+    char stem[64];
+    std::snprintf(stem, sizeof stem, "soundtrack_%06lld-%06lld", static_cast<long long>(frameIndex(schedule, 0)),
+                  static_cast<long long>(frameIndex(schedule, schedule.count - 1)));
+    return stem;
+}
+
+constexpr const char* kSoundHeading = "orvanth-capture video sound";
+
+// What the span's sound file holds: its record's text but the bytes and the hash.
+std::string soundMadeFrom(const FrameSchedule& schedule, const std::string& soundtrack) {
+    return std::string(kSoundHeading) + "\n" + "soundtrack " + fileIdentity(soundtrack) + "\n" + "from " +
+           shortestDecimal(schedule.from) + "\n" + "span " + shortestDecimal(schedule.to - schedule.from) + "\n" +
+           "encoder " + soundSettingsText() + "\n";
+}
+
+std::string soundRecordText(const std::string& madeFrom, std::uintmax_t bytes, const std::string& hash) {
+    return madeFrom + "bytes " + std::to_string(bytes) + "\n" + "hash " + hash + "\n";
+}
+
 }  // namespace
+
+std::string soundFileName(const FrameSchedule& schedule) { return spanStem(schedule) + ".m4a"; }
+std::string soundRecordName(const FrameSchedule& schedule) { return spanStem(schedule) + ".txt"; }
+
+bool makesSound(const Shard& shard, const FrameSchedule& schedule, std::int64_t length) {
+    const std::vector<Segment> segments = segmentsOf(schedule, length);
+    return !segments.empty() && ownsSegment(shard, segments.back());
+}
+
+bool soundIsWhole(const std::string& folder, const FrameSchedule& schedule, const std::string& soundtrack) {
+    const std::string file = (fs::path(folder) / soundFileName(schedule)).string();
+    std::error_code ec;
+    const std::uintmax_t bytes = fs::file_size(file, ec);
+    if (ec || !tools::dataFileProblem(file).empty()) return false;
+    const std::string record = readText((fs::path(folder) / soundRecordName(schedule)).string());
+    return record == soundRecordText(soundMadeFrom(schedule, soundtrack), bytes, fileIdentity(file));
+}
 
 std::vector<Segment> segmentsOf(const FrameSchedule& schedule, std::int64_t length) {
     std::vector<Segment> segments;
@@ -250,6 +288,9 @@ SegmentWork planSegmentWork(const CaptureOptions& options) {
             work.inToMake[static_cast<std::size_t>(n)] = true;
         }
     }
+    work.makeSound = makesSound(*options.shard, options.schedule, work.length) &&
+                     soundtrackProblem(options.soundtrack).empty() &&
+                     !soundIsWhole(options.segments, options.schedule, options.soundtrack);
     return work;
 }
 
@@ -257,6 +298,30 @@ SegmentVerdict makeSegments(const CaptureOptions& options, const SegmentWork& wo
     for (const Segment& segment : work.toMake) {
         const SegmentVerdict made = encodeSegment(options.out, options.segments, options.schedule, segment, work.frames);
         if (made.status != kExitDone) return made;
+    }
+    if (!work.makeSound) return {kExitDone, ""};
+    // Like a segment: the file is finished under a temporary name, its record written, then it is put in place.
+    const std::string out = (fs::path(options.segments) / soundFileName(options.schedule)).string();
+    discardLeftoverVideos(out);
+    tools::TemporaryFile temporary;
+    std::string error;
+    if (!tools::createTemporaryBeside(out, temporary, error)) return {kExitWriteFailed, error};
+    tools::closeDescriptor(temporary.fd);
+    VideoSettings settings{out, Container::Mp4, 0, 0, options.schedule.fps, options.schedule.from,
+                           options.schedule.to - options.schedule.from, options.soundtrack};
+    const std::string why = runFfmpegWith(ffmpegSoundArguments(settings, temporary.path), "");
+    std::error_code ec;
+    const std::uintmax_t bytes = fs::file_size(temporary.path, ec);
+    const std::string text =
+        soundRecordText(soundMadeFrom(options.schedule, options.soundtrack), bytes, fileIdentity(temporary.path));
+    const std::string recordFile = (fs::path(options.segments) / soundRecordName(options.schedule)).string();
+    if (!why.empty() || ec || !tools::writeFileAtomically(recordFile, text.data(), text.size(), error) ||
+        !tools::commitTemporary(temporary, out, error)) {
+        tools::discardTemporary(temporary);
+        if (interruptingSignal() != 0) {
+            return {kExitSignalBase + interruptingSignal(), "interrupted; " + out + " was not written"};
+        }
+        return {kExitWriteFailed, (!why.empty() ? why : ec ? ec.message() : error) + "; " + out + " was not written"};
     }
     return {kExitDone, ""};
 }
@@ -305,8 +370,13 @@ SegmentVerdict joinSegments(const JoinRequest& request) {
     VideoSettings settings{request.out, request.container, request.frames.width, request.frames.height,
                            request.schedule.fps, request.schedule.from,
                            request.schedule.to - request.schedule.from, request.soundtrack};
-    const std::string why =
-        runFfmpegWith(ffmpegJoinArguments(settings, temporary.path), concatListText(files, durations));
+    // The span's sound as a shard encoded it, when it is there whole; otherwise it is encoded here, the same way.
+    std::optional<std::string> encodedSound;
+    if (request.soundtrack && soundIsWhole(request.folder, request.schedule, *request.soundtrack)) {
+        encodedSound = fs::absolute(fs::path(request.folder) / soundFileName(request.schedule)).string();
+    }
+    const std::string why = runFfmpegWith(ffmpegJoinArguments(settings, temporary.path, encodedSound),
+                                          concatListText(files, durations));
     if (interruptingSignal() != 0) {
         tools::discardTemporary(temporary);
         return {kExitSignalBase + interruptingSignal(), "interrupted; " + request.out + " was not written"};
@@ -316,7 +386,7 @@ SegmentVerdict joinSegments(const JoinRequest& request) {
         return {kExitWriteFailed, why + "; " + request.out + " was not written"};
     }
     if (!tools::commitTemporary(temporary, request.out, error)) return {kExitWriteFailed, error};
-    return {kExitDone, ""};
+    return {kExitDone, "", encodedSound.has_value()};
 }
 
 std::optional<SegmentTimings> timeSegmentSteps(const std::vector<PixelsRGBA8>& pictures, int fps, double from,
@@ -356,11 +426,21 @@ std::optional<SegmentTimings> timeSegmentSteps(const std::vector<PixelsRGBA8>& p
     timings.encodeMilliseconds = 1000.0 * seconds(start) / static_cast<double>(schedule.count);
 
     const std::string out = (fs::path(folder) / "joined.mp4").string();
+    const std::string sound = (fs::path(folder) / "sound.m4a").string();
     VideoSettings settings{out, Container::Mp4, frames.width, frames.height, fps, from, span, soundtrack};
+    if (soundtrack) {
+        start = Clock::now();
+        if (const std::string why = runFfmpegWith(ffmpegSoundArguments(settings, sound), ""); !why.empty()) {
+            error = why;
+            return std::nullopt;
+        }
+        timings.soundSeconds = seconds(start);
+    }
     const std::string list = concatListText({(fs::path(folder) / segmentFileName(schedule, segment)).string()},
                                             {microsecondsTo(schedule, schedule.count)});
     start = Clock::now();
-    if (const std::string why = runFfmpegWith(ffmpegJoinArguments(settings, out), list); !why.empty()) {
+    const std::optional<std::string> encodedSound = soundtrack ? std::optional<std::string>(sound) : std::nullopt;
+    if (const std::string why = runFfmpegWith(ffmpegJoinArguments(settings, out, encodedSound), list); !why.empty()) {
         error = why;
         return std::nullopt;
     }

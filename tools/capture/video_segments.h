@@ -71,10 +71,21 @@ SegmentCheck checkSegment(const std::string& folder, const FrameSchedule& schedu
 std::string foreignSegmentIn(const std::string& folder, const FrameSchedule& schedule, std::int64_t length,
                              const FolderManifest& frames);
 
+// The span's sound, encoded once by a shard so that the join only copies it: "soundtrack_000090-000109.m4a" with
+// its record "soundtrack_000090-000109.txt" (the soundtrack file's identity, the span, the encoder settings, the
+// file's size and hash). Made by the shard of the last segment.
+std::string soundFileName(const FrameSchedule& schedule);
+std::string soundRecordName(const FrameSchedule& schedule);
+bool makesSound(const Shard& shard, const FrameSchedule& schedule, std::int64_t length);
+
+// Whether `folder` holds the span's sound encoded from `soundtrack` with these settings, its bytes as recorded.
+bool soundIsWhole(const std::string& folder, const FrameSchedule& schedule, const std::string& soundtrack);
+
 // How a step of a segmented video ended: an exit status and, when it did not succeed, one line saying why.
 struct SegmentVerdict {
     int status = 0;
     std::string line;
+    bool soundCopied = false;  // a join: the span's sound as a shard encoded it, copied
 };
 
 // Encodes `segment` from its frames in `framesFolder` (all there, of the manifest's size) into `folder`, through
@@ -89,6 +100,7 @@ struct SegmentWork {
     std::vector<Segment> toMake;
     std::int64_t alreadyWhole = 0;  // its segments found whole, whose frames it need not draw
     std::vector<bool> inToMake;     // per frame of the span
+    bool makeSound = false;         // the span's sound, when this shard makes it and it is not there whole
 
     bool draws(std::int64_t n) const { return inToMake[static_cast<std::size_t>(n)]; }
 };
@@ -113,12 +125,12 @@ struct JoinRequest {
 };
 SegmentVerdict joinSegments(const JoinRequest& request);
 
-// What the two video steps of a farm cost here, for the farm's estimate: encoding a segment of `pictures` from
-// their PNG files (per frame), and joining with the soundtrack of [from, from + span) (the join's whole time,
-// most of it the sound; the copy of the video's bytes is quick beside it). Works in a temporary folder that it
-// removes; nothing when ffmpeg cannot do either step (`error` says why).
+// What the video steps of a farm cost here, for the farm's estimate: encoding a segment of `pictures` from their
+// PNG files (per frame), encoding the sound of [from, from + span) (none without a soundtrack), and joining them.
+// Works in a temporary folder that it removes; nothing when ffmpeg cannot do a step (`error` says why).
 struct SegmentTimings {
     double encodeMilliseconds = 0.0;  // per frame
+    double soundSeconds = 0.0;
     double joinSeconds = 0.0;
 };
 std::optional<SegmentTimings> timeSegmentSteps(const std::vector<PixelsRGBA8>& pictures, int fps, double from,
