@@ -90,7 +90,8 @@ protected:
         strip = writeStripFixture(dir / "strip.png");
         music = writeWavFixture(dir / "music.wav", 20.0);
         frames = dir / "frames";
-        segments = dir / "segments";
+        // A quote, braces, a percent sign and spaces: the join lists the segments to ffmpeg in its own syntax.
+        segments = dir / "it's {1} 50% segments";
     }
 
     std::vector<std::string> span(const std::string& from = "9", const std::string& to = "11") const {
