@@ -176,7 +176,8 @@ mv -f -- "$task.new.$$" "$task"
 if [ -n "$hosts" ]; then
   command -v parallel >/dev/null || fail "GNU parallel is needed for --parallel (sudo apt-get install parallel)"
   joblog="$out/logs/shards.joblog"
-  echo "capture-farm: $shards shards on '$hosts' through GNU parallel; the frames go to $out/frames"
+  echo "capture-farm: $shards shards on '$hosts' through GNU parallel; the frames go to $out/frames, the" \
+    "segments to $out/segments"
   # GNU parallel replaces {} and its kin anywhere in a command, paths included; so the paths travel in the
   # environment (--env takes them to other machines) and the command names them by variable. The other options
   # are numbers checked above.

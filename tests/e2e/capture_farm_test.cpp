@@ -116,7 +116,7 @@ TEST(CaptureFarm, ABadCommandOrAnIncompleteToolsFolderGetsOneLine) {
     const std::string out = (dir / "out").string();
     struct Case {
         std::vector<std::string> args;
-        const char* said;
+        std::string said;
     };
     const std::vector<Case> cases = {
         {{"--out", out}, "give --shards N"},
@@ -126,7 +126,7 @@ TEST(CaptureFarm, ABadCommandOrAnIncompleteToolsFolderGetsOneLine) {
         {{"--shards", "2", "--out"}, "--out needs a value"},
         {{"--shards", "2", "--out", out, "--tools", (dir / "none").string()}, "is not there: build first"},
         {{"--shards", "2", "--out", out, "--tools", empty.string()}, "has no readable orvanth-capture"},
-        {{"--shards", "2", "--out", out, "--tools", partial.string()}, noSoundtrack.c_str()},
+        {{"--shards", "2", "--out", out, "--tools", partial.string()}, noSoundtrack},
         {{"--shards", "2", "--out", out, "--tools", runDir().string(), "--video", "x.avi"}, "wants a .mp4 or .mkv"},
         // What the capture tool would refuse, asked of it before anything is made or submitted.
         {{"--shards", "2", "--out", out, "--tools", runDir().string(), "--size", "65x37"},
@@ -140,12 +140,21 @@ TEST(CaptureFarm, ABadCommandOrAnIncompleteToolsFolderGetsOneLine) {
          "is a folder, not a file"},
         {{"--shards", "2", "--out", (dir / "other").string(), "--tools", runDir().string(), "--fps", "30"},
          "at 10 fps, not 30"},
+        {{"--shards", "2", "--out", (dir / "stale").string(), "--tools", runDir().string(), "--from", "9", "--to", "11",
+          "--fps", "10", "--size", "64x36", "--segment-frames", "5"},
+         "the frames of segment_000090-000094.mp4 in " + (dir / "stale").string() +
+             "/segments/ were drawn by another build of the demo (segment_000090-000094.txt): use another folder"},
     };
     fs::create_directories(dir / "v.mp4");
     // A farm's folder holding frames at 10 fps.
     fs::create_directories(dir / "other" / "frames");
     std::ofstream(dir / "other" / "frames" / "orvanth-frames.txt")
         << "orvanth-capture frame folder\nfps 10\ngrid-origin 0\nsize 1280x720\npicture final\nprogram x\nstrip x\n";
+    // A farm's folder holding a segment that another build made.
+    fs::create_directories(dir / "stale" / "segments");
+    std::ofstream(dir / "stale" / "segments" / "segment_000090-000094.txt")
+        << "orvanth-capture video segment\nfps 10\ngrid-origin 0\nsize 64x36\npicture final\nprogram x\nstrip x\n"
+        << "first-frame 90\nframes 5\nencoder x\nbytes 1\nhash x\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
         const RunResult run = runFarm(c.args, dir / "logs", 30s);
@@ -155,6 +164,7 @@ TEST(CaptureFarm, ABadCommandOrAnIncompleteToolsFolderGetsOneLine) {
     }
     EXPECT_FALSE(fs::exists(out)) << "nothing is made for a refused command";
     EXPECT_EQ(filesIn(dir / "other"), std::vector<std::string>{"frames"});
+    EXPECT_EQ(filesIn(dir / "stale"), std::vector<std::string>{"segments"});
 }
 
 TEST(CaptureFarm, TheEstimateForNMachinesComesFromTheBench) {
