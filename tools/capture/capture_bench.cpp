@@ -45,8 +45,22 @@ struct BenchFigures {
     std::optional<SegmentTimings> video;  // the farm's two video steps, when ffmpeg can do them
 };
 
-// The frames kept for timing the video steps: enough for x264 to settle, few enough to hold at any size.
-constexpr std::size_t kVideoFrames = 30;
+// The frames drawn for timing the video steps: enough for x264 to settle, few enough to hold at any size.
+constexpr std::int64_t kVideoFrames = 30;
+
+// A run of consecutive frames from the middle of the span, as a segment holds them (no more than the bench's own
+// count, so a short bench stays short), for timing the video steps.
+std::vector<PixelsRGBA8> consecutiveFrames(const CaptureOptions& options, const CaptureRenderer& renderer) {
+    const FrameSchedule& schedule = options.schedule;
+    const std::int64_t count = std::min({kVideoFrames, static_cast<std::int64_t>(options.benchFrames), schedule.count});
+    std::vector<PixelsRGBA8> frames;
+    if (options.width % 2 != 0 || options.height % 2 != 0) return frames;
+    for (std::int64_t n = (schedule.count - count) / 2, end = n + count; n < end; ++n) {
+        drawFrame(renderer, frameTime(schedule, n));
+        frames.push_back(readPicture(renderer));
+    }
+    return frames;
+}
 
 // The whole span's capture at these figures: drawing only, and with reading back and encoding the PNG files.
 struct Estimate {
@@ -151,7 +165,6 @@ int runBench(const CaptureOptions& options, const CaptureRenderer& renderer) {
 
     // No frame needs to go first uncounted: the renderer's warm-up had the GL generate the programs' code.
     ProgressLine progress(static_cast<std::int64_t>(times.size()), options.quiet);
-    std::vector<PixelsRGBA8> kept;
     for (std::size_t i = 0; i < times.size(); ++i) {
         const DemoClock clock = [t = times[i]] { return t; };
         double frame = 0.0;
@@ -170,18 +183,20 @@ int runBench(const CaptureOptions& options, const CaptureRenderer& renderer) {
         std::vector<std::uint8_t> png;
         tools::encodePng(picture, png);
         figures.pngEncode.push_back(millisecondsSince(start));
-        if (kept.size() < kVideoFrames && picture.width % 2 == 0 && picture.height % 2 == 0) kept.push_back(picture);
         progress.update(static_cast<std::int64_t>(i + 1));
     }
     progress.finish();
-    // The farm's video steps, timed on these frames. They are spread over the span, so x264 finds little to
-    // predict between them: the figure errs on the high side.
-    if (!kept.empty() && tools::isOnPath("ffmpeg")) {
+    // The farm's video steps, timed on a run of frames such as a segment holds.
+    if (tools::isOnPath("ffmpeg")) {
+        const std::vector<PixelsRGBA8> kept = consecutiveFrames(options, renderer);
         std::string error;
         std::optional<std::string> soundtrack;
         if (soundtrackProblem(options.soundtrack).empty()) soundtrack = options.soundtrack;
-        figures.video = timeSegmentSteps(kept, options.schedule.fps, options.schedule.from,
-                                         options.schedule.to - options.schedule.from, soundtrack, error);
+        if (!kept.empty()) {
+            figures.video = timeSegmentSteps(kept, options.schedule.fps, options.schedule.from,
+                                             options.schedule.to - options.schedule.from, soundtrack,
+                                             options.segmentFrames, error);
+        }
     }
 
     const char* renderer_name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

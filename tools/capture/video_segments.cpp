@@ -391,7 +391,7 @@ SegmentVerdict joinSegments(const JoinRequest& request) {
 
 std::optional<SegmentTimings> timeSegmentSteps(const std::vector<PixelsRGBA8>& pictures, int fps, double from,
                                                double span, const std::optional<std::string>& soundtrack,
-                                               std::string& error) {
+                                               std::int64_t length, std::string& error) {
     using Clock = std::chrono::steady_clock;
     const auto seconds = [](Clock::time_point start) {
         return std::chrono::duration<double>(Clock::now() - start).count();
@@ -415,36 +415,65 @@ std::optional<SegmentTimings> timeSegmentSteps(const std::vector<PixelsRGBA8>& p
             return std::nullopt;
         }
     }
+    // A segment of one frame, then one of them all: the difference is what each further frame costs, the first
+    // what starting a segment costs; a segment of `length` frames pays the start once.
+    double encodeSeconds[2] = {0.0, 0.0};
+    const Segment single{0, 0, 1};
     const Segment segment{0, 0, schedule.count};
-    Clock::time_point start = Clock::now();
-    const SegmentVerdict encoded = encodeSegment(folder, folder, schedule, segment, frames);
-    if (encoded.status != kExitDone) {
-        error = encoded.line;
-        return std::nullopt;
+    for (int i = 0; i < 2; ++i) {
+        const Clock::time_point start = Clock::now();
+        const SegmentVerdict encoded = encodeSegment(folder, folder, schedule, i == 0 ? single : segment, frames);
+        if (encoded.status != kExitDone) {
+            error = encoded.line;
+            return std::nullopt;
+        }
+        encodeSeconds[i] = seconds(start);
     }
+    const double perFrame = schedule.count > 1 ? std::max(0.0, encodeSeconds[1] - encodeSeconds[0]) /
+                                                     static_cast<double>(schedule.count - 1)
+                                               : encodeSeconds[0];
     SegmentTimings timings;
-    timings.encodeMilliseconds = 1000.0 * seconds(start) / static_cast<double>(schedule.count);
+    timings.encodeMilliseconds =
+        1000.0 * (encodeSeconds[0] + perFrame * static_cast<double>(std::max<std::int64_t>(length, 1) - 1)) /
+        static_cast<double>(std::max<std::int64_t>(length, 1));
+    Clock::time_point start = Clock::now();
 
     const std::string out = (fs::path(folder) / "joined.mp4").string();
     const std::string sound = (fs::path(folder) / "sound.m4a").string();
     VideoSettings settings{out, Container::Mp4, frames.width, frames.height, fps, from, span, soundtrack};
     if (soundtrack) {
-        start = Clock::now();
         if (const std::string why = runFfmpegWith(ffmpegSoundArguments(settings, sound), ""); !why.empty()) {
             error = why;
             return std::nullopt;
         }
         timings.soundSeconds = seconds(start);
     }
-    const std::string list = concatListText({(fs::path(folder) / segmentFileName(schedule, segment)).string()},
-                                            {microsecondsTo(schedule, schedule.count)});
-    start = Clock::now();
+    // The join opens as many segments as the span holds and copies all its frames. It is timed twice with that
+    // many segments listed, of one frame and of all the frames here: the difference is the copy of a frame.
+    const std::int64_t spanFrames = makeSchedule(from, from + span, fps).count;
+    const auto segments = static_cast<std::size_t>((spanFrames + std::max<std::int64_t>(length, 1) - 1) /
+                                                   std::max<std::int64_t>(length, 1));
     const std::optional<std::string> encodedSound = soundtrack ? std::optional<std::string>(sound) : std::nullopt;
-    if (const std::string why = runFfmpegWith(ffmpegJoinArguments(settings, out, encodedSound), list); !why.empty()) {
-        error = why;
-        return std::nullopt;
+    double joinSeconds[2] = {0.0, 0.0};
+    for (int i = 0; i < 2; ++i) {
+        const Segment& listed = i == 0 ? single : segment;
+        const std::string list = concatListText(
+            std::vector<std::string>(segments, (fs::path(folder) / segmentFileName(schedule, listed)).string()),
+            std::vector<std::int64_t>(segments, microsecondsTo(schedule, listed.count)));
+        start = Clock::now();
+        if (const std::string why = runFfmpegWith(ffmpegJoinArguments(settings, out, encodedSound), list);
+            !why.empty()) {
+            error = why;
+            return std::nullopt;
+        }
+        joinSeconds[i] = seconds(start);
     }
-    timings.joinSeconds = seconds(start);
+    const double copyPerFrame =
+        schedule.count > 1 ? std::max(0.0, joinSeconds[1] - joinSeconds[0]) /
+                                 static_cast<double>(segments * static_cast<std::size_t>(schedule.count - 1))
+                           : 0.0;
+    timings.joinSeconds =
+        joinSeconds[0] + copyPerFrame * static_cast<double>(spanFrames - static_cast<std::int64_t>(segments));
     return timings;
 }
 

@@ -125,8 +125,9 @@ struct JoinRequest {
 };
 SegmentVerdict joinSegments(const JoinRequest& request);
 
-// What the video steps of a farm cost here, for the farm's estimate: encoding a segment of `pictures` from their
-// PNG files (per frame), encoding the sound of [from, from + span) (none without a soundtrack), and joining them.
+// What the video steps of a farm cost here, for the farm's estimate: encoding a segment of `length` frames like
+// `pictures` from their PNG files (per frame, its start shared out), encoding the sound of [from, from + span)
+// (none without a soundtrack), and joining as many such segments as the span holds with it.
 // Works in a temporary folder that it removes; nothing when ffmpeg cannot do a step (`error` says why).
 struct SegmentTimings {
     double encodeMilliseconds = 0.0;  // per frame
@@ -135,6 +136,6 @@ struct SegmentTimings {
 };
 std::optional<SegmentTimings> timeSegmentSteps(const std::vector<PixelsRGBA8>& pictures, int fps, double from,
                                                double span, const std::optional<std::string>& soundtrack,
-                                               std::string& error);
+                                               std::int64_t length, std::string& error);
 
 }  // namespace orvanth::capture
