@@ -216,16 +216,16 @@ TEST(CaptureFarm, TheEstimateIsReadFromTheBenchsJsonFigures) {
     };
     std::string readmeFigures = figures;
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-             {"14995.9", "211.04"}, {":14.0,", ":58.5,"}, {":5.0,", ":6.6,"}, {":3.0}", ":0.3}"}}) {
+             {"14995.9", "389.9"}, {":14.0,", ":51.8,"}, {":5.0,", ":6.0,"}, {":3.0}", ":8.0}"}}) {
         readmeFigures.replace(readmeFigures.find(from), from.size(), to);
     }
     const std::vector<Case> cases = {
         // The README's example: 132 segments of 120 frames, 14 for the busiest of 10 shards (0 and 1; shard 1 has the
         // last segment and encodes the sound too).
         {"the README's figures", readmeFigures, 0, 0,
-         "capture-farm: 15840 frames (0 to 264 s at 60 fps, 1280x720) at 211.0 ms each here, and 58.5 ms each to "
-         "encode: about 0:07:40 on 10 machines like this one (1680 frames at most each, in segments of 120: 0:05:55 "
-         "drawing, 0:01:38 encoding, 0:00:07 for the sound on one, then 0:00:00 joining), 1:11:16 on one\n",
+         "capture-farm: 15840 frames (0 to 264 s at 60 fps, 1280x720) at 389.9 ms each here, and 51.8 ms each to "
+         "encode: about 0:12:36 on 10 machines like this one (1680 frames at most each, in segments of 120: 0:10:55 "
+         "drawing, 0:01:27 encoding, 0:00:06 for the sound on one, then 0:00:08 joining), 1:56:51 on one\n",
          "10"},
         // 9 segments for the busiest of 16 shards, shard 3 among them, which encodes the sound too; with 1930 frames,
         // 17 segments, the last one of 10 frames: shard 0 has two, 130 frames, and the sound.
