@@ -106,7 +106,7 @@ void declareOptions(CLI::App& app, Given& given) {
         app.add_option("--segments", given.segments,
                        "with " + shard->get_name() + ": take whole runs of frames and encode each into a video "
                        "segment in DIR/;\nwith " + assemble->get_name() + ": join the segments in DIR/ (all must "
-                       "be there) instead of encoding the frames")
+                       "be there)")
             ->type_name("DIR/")
             ->check(tools::notEmpty());
     app.add_option("--segment-frames", given.segmentFrames,
