@@ -282,6 +282,8 @@ TEST_F(CaptureSegments, TheJoinRefusesALostDamagedOrForeignSegment) {
          "segment_000096-000101.mp4 in " + segments.string() + "/ is not the file its record describes"},
         {"without its record", [&] { fs::remove(record); }, "segment_000096-000101.mp4 in " + segments.string() +
                                                                 "/ has no record"},
+        {"its record cut short", [&] { writeBytes(record, goodRecord.substr(0, goodRecord.find("\nhash ") + 1)); },
+         "segment_000096-000101.txt is not a segment's record that can be read"},
         {"another build", [&] { writeBytes(record, recordWith(programLine, "program 0123456789abcdef")); },
          "the frames of segment_000096-000101.mp4 in " + segments.string() +
              "/ were drawn by another build of the demo (segment_000096-000101.txt)"},
