@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
-# Renders the demo on many machines: its frames in N interleaved shards (a Slurm job array, or GNU parallel with
-# --parallel), then one job that assembles them with the soundtrack into a video. Every machine needs the built
-# tools and the two data files in one shared folder (--tools, by default this checkout's build/run), and --out
-# on a shared folder too. A shard that runs again skips the frames already there, so after a failed node the
-# same command picks up where it stopped.
+# Renders the demo on many machines: its frames in N shards (a Slurm job array, or GNU parallel with --parallel),
+# each shard taking every N-th run of frames and encoding each run into a segment of the video, then one short job
+# that joins the segments in order with the soundtrack. Every machine needs the built tools and the two data files
+# in one shared folder (--tools, by default this checkout's build/run), and --out on a shared folder too. A shard
+# that runs again skips the segments and frames already there, so after a failed node the same command picks up
+# where it stopped.
 set -euo pipefail
 
 usage() {
   cat <<'USAGE'
 usage: capture-farm.sh --shards N --out FOLDER [--from A] [--to B] [--fps F] [--size WxH] [--video FILE.mp4]
-                       [--tools DIR] [--wait] [--parallel HOSTS]
-       capture-farm.sh --shards N --bench FRAMES [--from A] [--to B] [--fps F] [--size WxH] [--tools DIR]
-  --shards N        how many pieces the frames are cut into (each takes every N-th frame); about one per machine
-  --out FOLDER      a shared folder: the frames go to FOLDER/frames/, the logs to FOLDER/logs/
+                       [--segment-frames S] [--tools DIR] [--wait] [--parallel HOSTS]
+       capture-farm.sh --shards N --bench FRAMES [--from A] [--to B] [--fps F] [--size WxH] [--segment-frames S]
+                       [--tools DIR]
+  --shards N        how many pieces the frames are cut into (each takes every N-th segment); about one per machine
+  --out FOLDER      a shared folder: the frames go to FOLDER/frames/, the video's segments to FOLDER/segments/,
+                    the logs to FOLDER/logs/
   --from, --to, --fps, --size
                     as orvanth-capture takes them (default: the whole demo, 1280x720 at 60 fps)
   --video FILE      the video, .mp4 or .mkv (default FOLDER/orvanth.mp4)
+  --segment-frames S
+                    the frames of one segment (default: orvanth-capture's, 2 s of frames)
   --tools DIR       the built orvanth-capture and the two data files, seen by every machine (default: build/run)
   --wait            return when the video is made (0), or when a job failed (1, naming the failed jobs)
   --parallel HOSTS  run through GNU parallel instead of Slurm, on its host list (":" is this machine), and wait
@@ -33,13 +38,14 @@ shards="" out="" video="" hosts="" bench="" wait_for_it=0
 tools="$here/../../build/run"
 span=()  # options both the shards and the assembly take
 draw=()  # options only the shards take
+segmenting=()  # options the shards and the assembly take when they make and join segments
 
 while [ $# -gt 0 ]; do
   option="$1"
   case "$option" in
     --wait) wait_for_it=1; shift; continue ;;
     -h | --help) usage; exit 0 ;;
-    --shards | --out | --from | --to | --fps | --size | --video | --tools | --parallel | --bench) ;;
+    --shards | --out | --from | --to | --fps | --size | --video | --tools | --parallel | --bench | --segment-frames) ;;
     *) fail "unknown option '$option' (--help lists the options)" ;;
   esac
   [ $# -ge 2 ] && [ -n "$2" ] || fail "$option needs a value"
@@ -56,6 +62,8 @@ while [ $# -gt 0 ]; do
       draw+=(--size "$value") ;;
     --bench) [[ "$value" =~ ^[1-9][0-9]*$ ]] || fail "--bench wants a number of frames, not '$value'"
       bench="$value" ;;
+    --segment-frames) [[ "$value" =~ ^[1-9][0-9]*$ ]] || fail "--segment-frames wants a number of frames, not '$value'"
+      segmenting+=(--segment-frames "$value") ;;
     --out) out="$value" ;;
     --video) video="$value" ;;
     --tools) tools="$value" ;;
@@ -95,25 +103,42 @@ check_with_tool() {
   fi
 }
 
-# Only an estimate: the bench spreads its frames over the span; N machines share the frames evenly. The figures
-# are read from the bench's JSON object (orvanth-capture --bench N --json; the README lists its fields).
+# Only an estimate: the bench spreads its frames over the span and times the video steps on them (a segment
+# encoded from its PNG files, the span's sound encoded, the join). Segment j is shard (j mod N)'s, so the busiest
+# shard has ceil(segments / N) of them; the shard of the last segment encodes the sound too; the join comes after
+# the last shard. The figures are read from the bench's JSON object (orvanth-capture --bench N --json; the README
+# lists its fields).
 if [ -n "$bench" ]; then
   command -v jq >/dev/null || fail "jq is needed to read the bench's figures (sudo apt-get install jq)"
-  figures="$("$tools/orvanth-capture" --bench "$bench" --json "${span[@]}" "${draw[@]}" --quiet \
+  figures="$("$tools/orvanth-capture" --bench "$bench" --json "${span[@]}" "${draw[@]}" "${segmenting[@]}" --quiet \
     --strip "$strip" --soundtrack "$soundtrack")" ||
     fail "the bench did not run here (orvanth-capture --bench failed)"
   read_figures='[.capture.frames, .capture.milliseconds_per_frame, .capture.from, .capture.to, .capture.fps,
-    .width, .height] | if all(type == "number") then @tsv else error("a figure is missing") end'
+    .width, .height, .capture.segment_frames, .capture.segment_milliseconds_per_frame, .capture.sound_seconds,
+    .capture.join_seconds] | if all(type == "number") then @tsv else error("a figure is missing") end'
   fields="$(jq -r "$read_figures" <<<"$figures" 2>&1)" ||
     fail "the bench's figures could not be read (${fields//$'\n'/ })"
-  read -r frames ms from to fps width height <<<"$fields"
-  awk -v frames="$frames" -v ms="$ms" -v shards="$shards" -v span="$from to $to s at $fps fps, ${width}x$height" '
-    function clock(s) { return sprintf("%d:%02d:%02d", s / 3600, (s % 3600) / 60, s % 60) }
+  read -r frames ms from to fps width height segment encode sound join <<<"$fields"
+  awk -v frames="$frames" -v ms="$ms" -v shards="$shards" -v segment="$segment" -v encode="$encode" \
+    -v sound="$sound" -v join="$join" -v span="$from to $to s at $fps fps, ${width}x$height" '
+    function clock(s) { s = int(s + 0.5); return sprintf("%d:%02d:%02d", s / 3600, (s % 3600) / 60, s % 60) }
     BEGIN {
-      per_machine = int((frames + shards - 1) / shards)
-      printf "capture-farm: %d frames (%s) at %.1f ms each here: about %s on %d machines like this one " \
-             "(%d frames each), %s on one\n", frames, span, ms, clock(per_machine * ms / 1000), shards, per_machine,
-             clock(frames * ms / 1000)
+      for (first = 0; first < frames; first += segment) {
+        last = j % shards
+        load[last] += (frames - first < segment ? frames - first : segment)
+        j++
+      }
+      most = 0; longest = 0
+      for (k in load) {
+        if (load[k] > most) most = load[k]
+        seconds = load[k] * (ms + encode) / 1000 + (k == last ? sound : 0)
+        if (seconds > longest) longest = seconds
+      }
+      printf "capture-farm: %d frames (%s) at %.1f ms each here, and %.1f ms each to encode: about %s on %d " \
+             "machines like this one (%d frames at most each, in segments of %d: %s drawing, %s encoding, %s for " \
+             "the sound on one, then %s joining), %s on one\n", frames, span, ms, encode, clock(longest + join),
+             shards, most, segment, clock(most * ms / 1000), clock(most * encode / 1000), clock(sound), clock(join),
+             clock(frames * (ms + encode) / 1000 + sound + join)
     }'
   exit 0
 fi
@@ -130,14 +155,15 @@ if [ -z "$hosts" ]; then
   case "$out" in *\\*) fail "Slurm cannot name log files in a folder with a backslash in its path: '$out'" ;; esac
 fi
 
-check_with_tool --shard "0/$shards" --out "$out/frames/" "${span[@]}" "${draw[@]}"
+check_with_tool --shard "0/$shards" --out "$out/frames/" --segments "$out/segments/" "${span[@]}" "${draw[@]}" \
+  "${segmenting[@]}"
 made_out=0
 [ -e "$out" ] || made_out=1
-mkdir -p -- "$out/frames" "$out/logs" || fail "cannot make the folders in '$out'"
+mkdir -p -- "$out/frames" "$out/segments" "$out/logs" || fail "cannot make the folders in '$out'"
 out="$(cd -- "$out" && pwd)"
 # The video is checked once its folder may be the new one; a refusal takes away the folders just made.
 if ! (check_with_tool --out "$video" "${span[@]}" "${draw[@]}"); then
-  rmdir -- "$out/frames" "$out/logs" 2>/dev/null || true
+  rmdir -- "$out/frames" "$out/segments" "$out/logs" 2>/dev/null || true
   [ "$made_out" -eq 0 ] || rmdir -- "$out" 2>/dev/null || true
   exit 2
 fi
@@ -150,28 +176,30 @@ mv -f -- "$task.new.$$" "$task"
 if [ -n "$hosts" ]; then
   command -v parallel >/dev/null || fail "GNU parallel is needed for --parallel (sudo apt-get install parallel)"
   joblog="$out/logs/shards.joblog"
-  echo "capture-farm: $shards shards on '$hosts' through GNU parallel; the frames go to $out/frames"
+  echo "capture-farm: $shards shards on '$hosts' through GNU parallel; the frames go to $out/frames, the" \
+    "segments to $out/segments"
   # GNU parallel replaces {} and its kin anywhere in a command, paths included; so the paths travel in the
   # environment (--env takes them to other machines) and the command names them by variable. The other options
   # are numbers checked above.
-  export FARM_TASK="$task" FARM_TOOLS="$tools" FARM_FRAMES="$out/frames" FARM_LOGS="$out/logs" FARM_VIDEO="$video"
-  envs=(--env FARM_TASK --env FARM_TOOLS --env FARM_FRAMES --env FARM_LOGS --env FARM_VIDEO)
-  options="$(printf ' %q' "${span[@]}" "${draw[@]}")"
+  export FARM_TASK="$task" FARM_TOOLS="$tools" FARM_FRAMES="$out/frames" FARM_SEGMENTS="$out/segments" \
+    FARM_LOGS="$out/logs" FARM_VIDEO="$video"
+  envs=(--env FARM_TASK --env FARM_TOOLS --env FARM_FRAMES --env FARM_SEGMENTS --env FARM_LOGS --env FARM_VIDEO)
+  options="$(printf ' %q' "${span[@]}" "${draw[@]}" "${segmenting[@]}")"
   # One shard at a time per machine: the renderer already uses every core. A shard that failed is tried again
   # (on another machine when there is one); it skips what it wrote before. Every try adds to logs/shard-K.log.
   status=0
   seq 0 $((shards - 1)) | parallel --will-cite --sshlogin "$hosts" --jobs 1 --retries 2 --joblog "$joblog" "${envs[@]}" \
-    "bash \"\$FARM_TASK\" shard {} $shards \"\$FARM_TOOLS\" \"\$FARM_FRAMES\"$options" || status=$?
+    "bash \"\$FARM_TASK\" shard {} $shards \"\$FARM_TOOLS\" \"\$FARM_FRAMES\" \"\$FARM_SEGMENTS\"$options" || status=$?
   if [ "$status" -ne 0 ]; then
     failed="$(awk 'NR > 1 && ($7 != 0 || $8 != 0) { printf "%s%d", sep, $1 - 1; sep = ", " }' "$joblog")"
     echo "capture-farm: shards ${failed:-?} failed (their output is above, every try in $out/logs/shard-K.log;" \
-      "the job log is $joblog); run the same command again to redo only the missing frames" >&2
+      "the job log is $joblog); run the same command again to redo only the missing segments" >&2
     exit 1
   fi
-  echo "capture-farm: assembling $video"
-  span_options="$(printf ' %q' "${span[@]}")"
+  echo "capture-farm: joining the segments into $video"
+  span_options="$(printf ' %q' "${span[@]}" "${segmenting[@]}")"
   parallel --will-cite --sshlogin "$hosts" --jobs 1 -N0 "${envs[@]}" \
-    "bash \"\$FARM_TASK\" assemble \"\$FARM_VIDEO\" \"\$FARM_TOOLS\" \"\$FARM_FRAMES\"$span_options" ::: 1 || {
+    "bash \"\$FARM_TASK\" assemble \"\$FARM_VIDEO\" \"\$FARM_TOOLS\" \"\$FARM_FRAMES\" \"\$FARM_SEGMENTS\"$span_options" ::: 1 || {
     echo "capture-farm: the assembly failed (its output is above)" >&2
     exit 1
   }
@@ -185,12 +213,14 @@ command -v sbatch >/dev/null ||
 # job's number, so a rerun or a second farm in the same folder keeps its own.
 logs="${out//%/%%}/logs"
 array_id="$(sbatch --parsable --job-name=orvanth-shards --array="0-$((shards - 1))" --chdir="$out" \
-  --output="$logs/shard-%a.job%A.log" "$task" shard array "$shards" "$tools" "$out/frames" "${span[@]}" "${draw[@]}")" ||
+  --output="$logs/shard-%a.job%A.log" "$task" shard array "$shards" "$tools" "$out/frames" "$out/segments" \
+  "${span[@]}" "${draw[@]}" "${segmenting[@]}")" ||
   fail "sbatch refused the shards"
 array_id="${array_id%%;*}"
 assemble_id="$(sbatch --parsable --job-name=orvanth-assemble --dependency="afterok:$array_id" \
   --kill-on-invalid-dep=yes --chdir="$out" --output="$logs/assemble.job%j.log" \
-  "$task" assemble "$video" "$tools" "$out/frames" "${span[@]}")" || fail "sbatch refused the assembly job"
+  "$task" assemble "$video" "$tools" "$out/frames" "$out/segments" "${span[@]}" "${segmenting[@]}")" ||
+  fail "sbatch refused the assembly job"
 assemble_id="${assemble_id%%;*}"
 echo "capture-farm: shards: job array $array_id (tasks 0 to $((shards - 1))); assembly: job $assemble_id, after them"
 echo "capture-farm: watch them with: squeue -j $array_id,$assemble_id    (logs in $out/logs/)"
@@ -231,7 +261,7 @@ fi
 failed="$(job_states "$array_id" | awk '$2 != "COMPLETED" { printf "%s%s (%s)", sep, $1, $2; sep = ", " }')"
 if [ -n "$failed" ]; then
   echo "capture-farm: shards not done: $failed; logs in $out/logs/; run the same command again to redo only" \
-    "the missing frames" >&2
+    "the missing segments" >&2
 else
   echo "capture-farm: the assembly job $assemble_id ended ${assembly:-out of sight}; see $out/logs/" >&2
 fi

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # One piece of a capture on many machines, run on whichever machine Slurm or GNU parallel picks:
 #   farm-task.sh check TOOLS                                    the tools folder is complete here
-#   farm-task.sh shard K N TOOLS FRAMES [capture options]       shard K of N into the shared FRAMES folder
+#   farm-task.sh shard K N TOOLS FRAMES SEGMENTS [options]     shard K of N: its frames into the shared FRAMES
+#                                                               folder, its segments of the video into SEGMENTS
 #                                                               (K = "array": Slurm's SLURM_ARRAY_TASK_ID)
-#   farm-task.sh assemble VIDEO TOOLS FRAMES [span options]     the finished FRAMES folder into VIDEO
+#   farm-task.sh assemble VIDEO TOOLS FRAMES SEGMENTS [options] the segments of FRAMES' frames joined into VIDEO
 # TOOLS holds the built orvanth-capture and the demo's two data files with data-files.sh naming them (a built run
 # folder), on a folder every machine mounts.
 # capture-farm.sh is the front end; it submits or runs these. Nothing here goes through eval or a shell string.
@@ -37,7 +38,8 @@ case "$task" in
     count="${2:?the number of shards N}"
     tools="${3:?the tools folder}"
     frames="${4:?the frames folder}"
-    shift 4
+    segments="${5:?the segments folder}"
+    shift 5
     if [ "$index" = array ]; then index="${SLURM_ARRAY_TASK_ID:?not running as a task of a Slurm job array}"; fi
     # Under GNU parallel, which shows only a task's last try, every try also goes into the shard's own log.
     if [ -n "${FARM_LOGS-}" ]; then
@@ -46,16 +48,18 @@ case "$task" in
       exec > >(tee -a -- "$log") 2> >(tee -a -- "$log" >&2)
     fi
     check_tools "$tools"
-    exec "$tools/orvanth-capture" --shard "$index/$count" --out "$frames/" --strip "$tools/$strip_file" \
-      --soundtrack "$tools/$soundtrack_file" "$@"
+    exec "$tools/orvanth-capture" --shard "$index/$count" --out "$frames/" --segments "$segments/" \
+      --strip "$tools/$strip_file" --soundtrack "$tools/$soundtrack_file" "$@"
     ;;
   assemble)
     video="${1:?the video file}"
     tools="${2:?the tools folder}"
     frames="${3:?the frames folder}"
-    shift 3
+    segments="${4:?the segments folder}"
+    shift 4
     check_tools "$tools"
-    exec "$tools/orvanth-capture" --assemble "$frames/" --out "$video" --soundtrack "$tools/$soundtrack_file" "$@"
+    exec "$tools/orvanth-capture" --assemble "$frames/" --segments "$segments/" --out "$video" \
+      --soundtrack "$tools/$soundtrack_file" "$@"
     ;;
   *)
     echo "capture-farm: farm-task.sh wants check, shard or assemble, not '$task'" >&2

@@ -214,13 +214,14 @@ TEST(CaptureCommand, BenchJsonIsOneObjectWithTheDocumentedFields) {
         const char* picture;
         double from, to;
         int fps, frames;
+        int segmentFrames;
     };
     const std::vector<std::string> finalRows{"scene_pass", "horizontal_blur_pass", "vertical_blur_pass",
                                              "composite_pass", "all_passes",  "read_back", "png_encode"};
     const std::vector<Case> cases = {
-        {{"--from", "9", "--to", "11", "--fps", "10"}, finalRows, nullptr, "final", 9.0, 11.0, 10, 20},
-        {{"--at", "100.5", "--scene"}, {"scene_pass", "all_passes", "read_back", "png_encode"}, 100.5, "scene", 0.0,
-         290.0, 60, 17400},
+        {{"--from", "9", "--to", "11", "--fps", "10"}, finalRows, nullptr, "final", 9.0, 11.0, 10, 20, 20},
+        {{"--at", "100.5", "--scene", "--segment-frames", "7"}, {"scene_pass", "all_passes", "read_back", "png_encode"},
+         100.5, "scene", 0.0, 290.0, 60, 17400, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -269,6 +270,10 @@ TEST(CaptureCommand, BenchJsonIsOneObjectWithTheDocumentedFields) {
         EXPECT_NEAR(capture["milliseconds_per_frame"].get<double>(), perFrame, 1e-9 * perFrame);
         EXPECT_NEAR(capture["drawing_seconds"].get<double>(), c.frames * frame / 1000.0, 1e-9 * c.frames * frame);
         EXPECT_NEAR(capture["seconds"].get<double>(), c.frames * perFrame / 1000.0, 1e-9 * c.frames * perFrame);
+        // The farm's video steps, timed (2 s of frames to a segment unless told).
+        EXPECT_EQ(capture["segment_frames"], c.segmentFrames);
+        EXPECT_GT(capture["segment_milliseconds_per_frame"].get<double>(), 0.0);
+        EXPECT_GT(capture["join_seconds"].get<double>(), 0.0);
     }
 }
 
@@ -371,6 +376,8 @@ TEST(CaptureCommand, EveryOptionMeansTheSameWithItsValueAfterASpaceOrAnEqualsSig
         figures.back()["capture"].erase("milliseconds_per_frame");
         figures.back()["capture"].erase("drawing_seconds");
         figures.back()["capture"].erase("seconds");
+        figures.back()["capture"].erase("segment_milliseconds_per_frame");
+        figures.back()["capture"].erase("join_seconds");
     }
     EXPECT_EQ(figures[0], figures[1]);
     EXPECT_EQ(figures[0]["frames"], 1);

@@ -66,12 +66,27 @@ RunResult runFarm(const std::vector<std::string>& args, const fs::path& logs, st
     return result;
 }
 
-// The span every farm test renders: 9 to 11 s at 10 fps, 20 frames, tiny.
+// The span every farm test renders: 9 to 11 s at 10 fps, 20 frames, tiny, in 4 segments of 5 frames (frames 90
+// to 94, 95 to 99, 100 to 104 and 105 to 109): shard K of N takes the segments K, K + N, ...
 std::vector<std::string> shortSpan(std::vector<std::string> args) {
-    args.insert(args.end(), {"--from", "9", "--to", "11", "--fps", "10", "--size", "64x36", "--tools",
-                             runDir().string()});
+    args.insert(args.end(), {"--from", "9", "--to", "11", "--fps", "10", "--size", "64x36", "--segment-frames", "5",
+                             "--tools", runDir().string()});
     return args;
 }
+
+// The segment files in a farm's folder (each has its record beside it).
+std::vector<std::string> segmentsIn(const fs::path& out) {
+    std::vector<std::string> names;
+    for (const std::string& name : filesIn(out / "segments")) {
+        if (name.ends_with(".mp4") && fs::exists(out / "segments" / (name.substr(0, name.size() - 4) + ".txt"))) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+const std::vector<std::string> kShortSpanSegments{"segment_000090-000094.mp4", "segment_000095-000099.mp4",
+                                                  "segment_000100-000104.mp4", "segment_000105-000109.mp4"};
 
 void expectTheVideoOfTheShortSpan(const fs::path& video) {
     const std::vector<Stream> streams = streamsOf(video);
@@ -111,7 +126,7 @@ TEST(CaptureFarm, ABadCommandOrAnIncompleteToolsFolderGetsOneLine) {
         {{"--shards", "2", "--out"}, "--out needs a value"},
         {{"--shards", "2", "--out", out, "--tools", (dir / "none").string()}, "is not there: build first"},
         {{"--shards", "2", "--out", out, "--tools", empty.string()}, "has no readable orvanth-capture"},
-        {{"--shards", "2", "--out", out, "--tools", partial.string()}, noSoundtrack.c_str()},
+        {{"--shards", "2", "--out", out, "--tools", partial.string()}, noSoundtrack},
         {{"--shards", "2", "--out", out, "--tools", runDir().string(), "--video", "x.avi"}, "wants a .mp4 or .mkv"},
         // What the capture tool would refuse, asked of it before anything is made or submitted.
         {{"--shards", "2", "--out", out, "--tools", runDir().string(), "--size", "65x37"},
@@ -125,12 +140,21 @@ TEST(CaptureFarm, ABadCommandOrAnIncompleteToolsFolderGetsOneLine) {
          "is a folder, not a file"},
         {{"--shards", "2", "--out", (dir / "other").string(), "--tools", runDir().string(), "--fps", "30"},
          "at 10 fps, not 30"},
+        {{"--shards", "2", "--out", (dir / "stale").string(), "--tools", runDir().string(), "--from", "9", "--to", "11",
+          "--fps", "10", "--size", "64x36", "--segment-frames", "5"},
+         "the frames of segment_000090-000094.mp4 in " + (dir / "stale").string() +
+             "/segments/ were drawn by another build of the demo (segment_000090-000094.txt): use another folder"},
     };
     fs::create_directories(dir / "v.mp4");
     // A farm's folder holding frames at 10 fps.
     fs::create_directories(dir / "other" / "frames");
     std::ofstream(dir / "other" / "frames" / "orvanth-frames.txt")
         << "orvanth-capture frame folder\nfps 10\ngrid-origin 0\nsize 1280x720\npicture final\nprogram x\nstrip x\n";
+    // A farm's folder holding a segment that another build made.
+    fs::create_directories(dir / "stale" / "segments");
+    std::ofstream(dir / "stale" / "segments" / "segment_000090-000094.txt")
+        << "orvanth-capture video segment\nfps 10\ngrid-origin 0\nsize 64x36\npicture final\nprogram x\nstrip x\n"
+        << "first-frame 90\nframes 5\nencoder x\nbytes 1\nhash x\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
         const RunResult run = runFarm(c.args, dir / "logs", 30s);
@@ -140,6 +164,7 @@ TEST(CaptureFarm, ABadCommandOrAnIncompleteToolsFolderGetsOneLine) {
     }
     EXPECT_FALSE(fs::exists(out)) << "nothing is made for a refused command";
     EXPECT_EQ(filesIn(dir / "other"), std::vector<std::string>{"frames"});
+    EXPECT_EQ(filesIn(dir / "stale"), std::vector<std::string>{"segments"});
 }
 
 TEST(CaptureFarm, TheEstimateForNMachinesComesFromTheBench) {
@@ -150,8 +175,11 @@ TEST(CaptureFarm, TheEstimateForNMachinesComesFromTheBench) {
     EXPECT_TRUE(isOneLine(run.output)) << run.output;
     EXPECT_NE(run.output.find("capture-farm: 20 frames (9 to 11 s at 10 fps, 64x36) at "), std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find(" ms each here: about "), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("on 4 machines like this one (5 frames each)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" ms each to encode: about "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("on 4 machines like this one (5 frames at most each, in segments of 5: "),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(" joining), "), std::string::npos) << run.output;
 }
 
 // A tools folder whose orvanth-capture is a stand-in: it records its arguments and prints the given text as its
@@ -176,24 +204,47 @@ TEST(CaptureFarm, TheEstimateIsReadFromTheBenchsJsonFigures) {
         R"({"frames":8,"width":1280,"height":720,"picture":"final","renderer":"a GL","at":null,)"
         R"("milliseconds":{},"frames_per_second":0.07,)"
         R"("capture":{"from":0.0,"to":264.0,"fps":60,"frames":15840,"milliseconds_per_frame":14995.9,)"
-        R"("drawing_seconds":1.0,"seconds":2.0}})";
+        R"("drawing_seconds":1.0,"seconds":2.0,"segment_frames":120,"segment_milliseconds_per_frame":14.0,)"
+        R"("sound_seconds":5.0,"join_seconds":3.0}})";
     struct Case {
         const char* what;
         std::string figures;
         int status;  // the stand-in's
         int farmStatus;
         std::string said;  // on standard output when the farm ends with 0, on standard error otherwise
+        const char* shards = "16";
     };
+    std::string readmeFigures = figures;
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"14995.9", "389.9"}, {":14.0,", ":51.8,"}, {":5.0,", ":6.0,"}, {":3.0}", ":8.0}"}}) {
+        readmeFigures.replace(readmeFigures.find(from), from.size(), to);
+    }
     const std::vector<Case> cases = {
-        // The figures of the README's example, and what the README says the farm makes of them.
+        // The README's example: 132 segments of 120 frames, 14 for the busiest of 10 shards (0 and 1; shard 1 has the
+        // last segment and encodes the sound too).
+        {"the README's figures", readmeFigures, 0, 0,
+         "capture-farm: 15840 frames (0 to 264 s at 60 fps, 1280x720) at 389.9 ms each here, and 51.8 ms each to "
+         "encode: about 0:12:36 on 10 machines like this one (1680 frames at most each, in segments of 120: 0:10:55 "
+         "drawing, 0:01:27 encoding, 0:00:06 for the sound on one, then 0:00:08 joining), 1:56:51 on one\n",
+         "10"},
+        // 9 segments for the busiest of 16 shards, shard 3 among them, which encodes the sound too; with 1930 frames,
+        // 17 segments, the last one of 10 frames: shard 0 has two, 130 frames, and the sound.
         {"the figures", figures, 0, 0,
-         "capture-farm: 15840 frames (0 to 264 s at 60 fps, 1280x720) at 14995.9 ms each here: about 4:07:25 on 16 "
-         "machines like this one (990 frames each), 65:58:55 on one\n"},
+         "capture-farm: 15840 frames (0 to 264 s at 60 fps, 1280x720) at 14995.9 ms each here, and 14.0 ms each to "
+         "encode: about 4:30:19 on 16 machines like this one (1080 frames at most each, in segments of 120: 4:29:56 "
+         "drawing, 0:00:15 encoding, 0:00:05 for the sound on one, then 0:00:03 joining), 66:02:45 on one\n"},
+        {"a short last segment", std::string(figures).replace(figures.find("\"frames\":15840"), 14, "\"frames\":1930"),
+         0, 0,
+         "capture-farm: 1930 frames (0 to 264 s at 60 fps, 1280x720) at 14995.9 ms each here, and 14.0 ms each to "
+         "encode: about 0:32:39 on 16 machines like this one (130 frames at most each, in segments of 120: 0:32:29 "
+         "drawing, 0:00:02 encoding, 0:00:05 for the sound on one, then 0:00:03 joining), 8:02:57 on one\n"},
         {"a table for people", "capture of 0 to 264 s at 60 fps (15840 frames)", 0, 2,
          "capture-farm: the bench's figures could not be read ("},
         {"a figure missing", R"({"width":1280,"height":720,"capture":{"frames":15840}})", 0, 2,
          "capture-farm: the bench's figures could not be read (jq: error"},
         {"a figure that is no number", std::string(figures).replace(figures.find("15840"), 5, "\"15840\""), 0, 2,
+         "a figure is missing"},
+        {"no video steps timed", std::string(figures).replace(figures.find("3.0}"), 3, "null"), 0, 2,
          "a figure is missing"},
         {"a failed bench", "", 1, 2, "capture-farm: the bench did not run here"},
     };
@@ -201,7 +252,7 @@ TEST(CaptureFarm, TheEstimateIsReadFromTheBenchsJsonFigures) {
         SCOPED_TRACE(c.what);
         const fs::path dir = scratchFolder("farm_estimate_stand_in");
         const fs::path tools = standInTools(dir, c.figures, c.status);
-        const RunResult run = runFarm({"--shards", "16", "--bench", "8", "--size", "1280x720", "--to", "264",
+        const RunResult run = runFarm({"--shards", c.shards, "--bench", "8", "--size", "1280x720", "--to", "264",
                                        "--tools", tools.string()},
                                       dir / "logs", 30s);
         EXPECT_EQ(run.status, c.farmStatus) << run.error;
@@ -234,14 +285,17 @@ TEST(CaptureFarm, GnuParallelOnThisMachineRendersTheShardsAndAssemblesTheVideo) 
         runFarm(shortSpan({"--parallel", ":", "--shards", "3", "--out", out.string(), "--video", video.string()}), dir);
     ASSERT_EQ(run.status, 0) << run.output << run.error;
     EXPECT_EQ(framesIn(out / "frames").size(), 20u);
+    EXPECT_EQ(segmentsIn(out), kShortSpanSegments);
     expectTheVideoOfTheShortSpan(video);
 
     const fs::path failing = dir / "failing";
-    blockFrame(failing, "frame_000091.png");  // shard 1 of 3
+    blockFrame(failing, "frame_000096.png");  // in segment 1, shard 1 of 3's
     run = runFarm(shortSpan({"--parallel", ":", "--shards", "3", "--out", failing.string()}), dir);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.error.find("capture-farm: shards 1 failed"), std::string::npos) << run.error;
     EXPECT_FALSE(fs::exists(failing / "orvanth.mp4"));
+    EXPECT_EQ(segmentsIn(failing), (std::vector<std::string>{kShortSpanSegments[0], kShortSpanSegments[2],
+                                                             kShortSpanSegments[3]}));
     // Every try of the failing shard is in its log, not only the last one GNU parallel shows.
     const std::string log = readFile(failing / "logs" / "shard-1.log");
     int tries = 0;
@@ -249,6 +303,18 @@ TEST(CaptureFarm, GnuParallelOnThisMachineRendersTheShardsAndAssemblesTheVideo) 
         ++tries;
     }
     EXPECT_EQ(tries, 2) << log;  // the first try and the one retry
+
+    // The node mended, the same command again: the whole segments are kept, only the lost one is made.
+    fs::remove_all(failing / "frames" / "frame_000096.png");
+    run = runFarm(shortSpan({"--parallel", ":", "--shards", "3", "--out", failing.string()}), dir);
+    ASSERT_EQ(run.status, 0) << run.output << run.error;
+    for (const char* said : {"shard 0/3: 0 frames drawn, 0 already there; 0 segments encoded, 2 already there",
+                             "shard 1/3: 4 frames drawn, 1 already there; 1 segments encoded, 0 already there",
+                             "shard 2/3: 0 frames drawn, 0 already there; 0 segments encoded, 1 already there"}) {
+        EXPECT_NE(run.error.find(said), std::string::npos) << said << " not in:\n" << run.error;
+    }
+    EXPECT_EQ(segmentsIn(failing), kShortSpanSegments);
+    expectTheVideoOfTheShortSpan(failing / "orvanth.mp4");
 }
 
 // Paths that a file system takes, relative to the working folder: a leading dash, GNU parallel's braces, Slurm's
@@ -450,6 +516,7 @@ TEST(CaptureFarm, ASlurmJobArrayAndItsAssemblyJobOnAPrivateCluster) {
     EXPECT_NE(run.output.find("job array"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("squeue -j"), std::string::npos) << run.output;
     EXPECT_EQ(framesIn(out / "frames").size(), 20u);
+    EXPECT_EQ(segmentsIn(out), kShortSpanSegments);
     // Each run's logs carry its job's number, so a rerun keeps the logs of the run before.
     const std::vector<std::string> logs = filesIn(out / "logs");
     ASSERT_EQ(logs.size(), 5u);
@@ -458,7 +525,7 @@ TEST(CaptureFarm, ASlurmJobArrayAndItsAssemblyJobOnAPrivateCluster) {
     expectTheVideoOfTheShortSpan(out / "orvanth.mp4");
 
     const fs::path failing = dir / "failing";
-    blockFrame(failing, "frame_000091.png");  // shard 3 of 4
+    blockFrame(failing, "frame_000106.png");  // in segment 3, shard 3 of 4's
     run = runFarm(shortSpan({"--shards", "4", "--out", failing.string(), "--wait"}), dir);
     EXPECT_EQ(run.status, 1) << run.output << run.error;
     EXPECT_NE(run.error.find("shards not done: 3 (FAILED)"), std::string::npos) << run.error;

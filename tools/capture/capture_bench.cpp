@@ -5,11 +5,16 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "tools/capture/progress_line.h"
+#include "tools/capture/soundtrack_length.h"
+#include "tools/capture/video_segments.h"
+#include "tools/common/child_process.h"
+#include "tools/common/data_file.h"
 #include "tools/common/png_image.h"
 
 namespace orvanth::capture {
@@ -38,7 +43,25 @@ struct BenchFigures {
     std::vector<double> readBack;
     std::vector<double> pngEncode;
     std::string renderer;
+    std::optional<SegmentTimings> video;  // the farm's two video steps, when ffmpeg can do them
 };
+
+// The frames drawn for timing the video steps: enough for x264 to settle, few enough to hold at any size.
+constexpr std::int64_t kVideoFrames = 30;
+
+// A run of consecutive frames from the middle of the span, as a segment holds them (no more than the bench's own
+// count, so a short bench stays short), for timing the video steps.
+std::vector<PixelsRGBA8> consecutiveFrames(const CaptureOptions& options, const CaptureRenderer& renderer) {
+    const FrameSchedule& schedule = options.schedule;
+    const std::int64_t count = std::min({kVideoFrames, static_cast<std::int64_t>(options.benchFrames), schedule.count});
+    std::vector<PixelsRGBA8> frames;
+    if (options.width % 2 != 0 || options.height % 2 != 0) return frames;
+    for (std::int64_t n = (schedule.count - count) / 2, end = n + count; n < end; ++n) {
+        drawFrame(renderer, frameTime(schedule, n));
+        frames.push_back(readPicture(renderer));
+    }
+    return frames;
+}
 
 // The whole span's capture at these figures: drawing only, and with reading back and encoding the PNG files.
 struct Estimate {
@@ -77,6 +100,12 @@ void printTable(const CaptureOptions& options, const BenchFigures& figures) {
                 options.schedule.fps, static_cast<long long>(options.schedule.count),
                 formatDuration(estimate.drawingSeconds).c_str(), formatDuration(estimate.seconds).c_str(),
                 100.0 * (estimate.seconds - estimate.drawingSeconds) / estimate.seconds);
+    if (figures.video) {
+        std::printf("video in segments of %lld frames: %.1f ms a frame to encode a segment from its PNG files, "
+                    "%.1f s to encode the span's sound, %.1f s to join them\n",
+                    static_cast<long long>(options.segmentFrames), figures.video->encodeMilliseconds,
+                    figures.video->soundSeconds, figures.video->joinSeconds);
+    }
 }
 
 nlohmann::ordered_json spreadJson(const std::vector<double>& sample) {
@@ -116,7 +145,14 @@ void printJson(const CaptureOptions& options, const BenchFigures& figures) {
           {"frames", options.schedule.count},
           {"milliseconds_per_frame", estimate.frameMilliseconds},
           {"drawing_seconds", estimate.drawingSeconds},
-          {"seconds", estimate.seconds}}},
+          {"seconds", estimate.seconds},
+          {"segment_frames", options.segmentFrames},
+          {"segment_milliseconds_per_frame", figures.video ? nlohmann::ordered_json(figures.video->encodeMilliseconds)
+                                                           : nlohmann::ordered_json(nullptr)},
+          {"sound_seconds", figures.video ? nlohmann::ordered_json(figures.video->soundSeconds)
+                                          : nlohmann::ordered_json(nullptr)},
+          {"join_seconds", figures.video ? nlohmann::ordered_json(figures.video->joinSeconds)
+                                         : nlohmann::ordered_json(nullptr)}}},
     };
     std::printf("%s\n", bench.dump().c_str());
 }
@@ -151,6 +187,18 @@ int runBench(const CaptureOptions& options, const CaptureRenderer& renderer) {
         progress.update(static_cast<std::int64_t>(i + 1));
     }
     progress.finish();
+    // The farm's video steps, timed on a run of frames such as a segment holds.
+    if (tools::isOnPath("ffmpeg")) {
+        const std::vector<PixelsRGBA8> kept = consecutiveFrames(options, renderer);
+        std::string error;
+        std::optional<std::string> soundtrack;
+        if (tools::soundtrackProblem(options.soundtrack).empty()) soundtrack = options.soundtrack;
+        if (!kept.empty()) {
+            figures.video = timeSegmentSteps(kept, options.schedule.fps, options.schedule.from,
+                                             options.schedule.to - options.schedule.from, soundtrack,
+                                             options.segmentFrames, error);
+        }
+    }
 
     const char* renderer_name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     figures.renderer = renderer_name != nullptr ? renderer_name : "an unknown GL";

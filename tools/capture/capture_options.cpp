@@ -32,7 +32,8 @@ struct Given {
     std::optional<int> bench;
     std::optional<tools::PictureSize> size;
     std::optional<Shard> shard;
-    std::optional<std::string> out, strip, soundtrack, assemble;
+    std::optional<std::string> out, strip, soundtrack, assemble, segments;
+    std::optional<int> segmentFrames;
     bool scene = false;
     bool quiet = false;
     bool check = false;
@@ -100,6 +101,18 @@ void declareOptions(CLI::App& app, Given& given) {
                                            "the\nsoundtrack of the same span; draws nothing and needs no GL")
                                 ->type_name("DIR/")
                                 ->check(tools::notEmpty());
+    CLI::Option* segments =
+        app.add_option("--segments", given.segments,
+                       "with " + shard->get_name() + ": take whole runs of frames and encode each into a video "
+                       "segment in DIR/;\nwith " + assemble->get_name() + ": join the segments in DIR/ (all must "
+                       "be there)")
+            ->type_name("DIR/")
+            ->check(tools::notEmpty());
+    app.add_option("--segment-frames", given.segmentFrames,
+                   "the frames of one segment (default: " + std::to_string(kDefaultSegmentSeconds) +
+                       " s of them at the span's fps)")
+        ->type_name("F")
+        ->transform(tools::wholeNumberIn(kSegmentFrameRange));
     CLI::Option* bench = app.add_option("--bench", given.bench,
                                         "time N frames (at one time, or spread over the span) and print the figures; "
                                         "writes\nnothing")
@@ -136,6 +149,7 @@ void declareOptions(CLI::App& app, Given& given) {
     bench->excludes(out)->excludes(shard);
     for (CLI::Option* drawing : {at, size, strip, scene, bench, shard}) assemble->excludes(drawing);
     assemble->needs(out);
+    segments->excludes(at)->excludes(bench);
 
     const auto name = [](const CLI::Option* option) { return option->get_name(); };
     app.description(
@@ -149,9 +163,10 @@ void declareOptions(CLI::App& app, Given& given) {
         "  [" + name(from) + " A] [" + name(to) + " B] " + name(out) + " FILE.mp4|FILE.mkv\n" +
         "      a video of [A, B) through ffmpeg, with the soundtrack of the same span\n" +
         "  " + name(shard) + " K/N ... " + name(out) + " DIR/\n" +
-        "      N machines with K = 0 .. N-1 share the frames of one folder\n" +
+        "      N machines with K = 0 .. N-1 share the frames of one folder; with " + name(segments) +
+        " SEGS/, each\n      also encodes its own runs of frames into video segments there\n" +
         "  " + name(assemble) + " DIR/ ... " + name(out) + " FILE.mp4|FILE.mkv\n" +
-        "      a video of frames already made\n" +
+        "      a video of frames already made, or with " + name(segments) + " SEGS/ of their segments, joined\n" +
         "  " + name(bench) + " N [" + name(at) + " T | " + name(from) + " A " + name(to) + " B]\n" +
         "      timings only, and what a whole capture would cost; " + name(check) + " checks without drawing");
     app.footer(tools::exitStatusText({kExitDone, kExitNoGl, kExitBadInput, kExitWriteFailed, tools::kExitFault,
@@ -275,6 +290,18 @@ std::optional<CaptureOptions> settle(const Given& given, const SoundtrackLength&
     }
 
     if (!settleSchedule(given, soundtrackLength, options, error)) return std::nullopt;
+    if (given.segmentFrames && !given.segments && !given.bench) {
+        error = "--segment-frames goes with --segments (or --bench, which times a segment of that length)";
+        return std::nullopt;
+    }
+    options.segmentFrames = given.segmentFrames.value_or(kDefaultSegmentSeconds * given.fps);
+    if (given.segments) {
+        if (!given.shard && !given.assemble) {
+            error = "--segments goes with --shard K/N (to make segments) or --assemble DIR/ (to join them)";
+            return std::nullopt;
+        }
+        options.segments = *given.segments;
+    }
     if (given.assemble) {
         if (!settleAssemble(given, options, error)) return std::nullopt;
         return options;
@@ -284,6 +311,10 @@ std::optional<CaptureOptions> settle(const Given& given, const SoundtrackLength&
         return options;
     }
     if (!settleOutput(given, options, error)) return std::nullopt;
+    if (!options.segments.empty() && (options.width % 2 != 0 || options.height % 2 != 0)) {
+        error = "a video needs an even width and height, not " + tools::sizeText(options.width, options.height);
+        return std::nullopt;
+    }
     return options;
 }
 

@@ -27,6 +27,8 @@ inline constexpr WholeRange kFpsRange{1, 240};
 inline constexpr WholeRange kBenchFrameRange{1, 100000};
 inline constexpr WholeRange kFrameCountRange{1, 10'000'000};  // frames one span may make
 inline constexpr WholeRange kShardCountRange{1, 100000};
+inline constexpr WholeRange kSegmentFrameRange{1, 100000};
+inline constexpr int kDefaultSegmentSeconds = 2;  // a segment's length unless --segment-frames says otherwise
 // Times go up to here: far beyond the script, and where a float no longer holds the time to a frame.
 inline constexpr WholeRange kTimeRange{0, 1'000'000};
 
@@ -55,6 +57,10 @@ struct CaptureOptions {
     FrameSchedule schedule;  // Sequence, Video, Assemble, and Bench over a span
     std::optional<Shard> shard;  // Sequence: draw only this shard's frames, skipping those already there
     std::string frames;          // Assemble: the folder of the sequence
+    // A shard with this: it draws whole segments (every N-th run of segmentFrames frames) and encodes each into this
+    // folder; an assembly with it joins the segments there instead of encoding the frames. Empty: neither.
+    std::string segments;
+    std::int64_t segmentFrames = 0;
     int width = kDefaultWidth;
     int height = kDefaultHeight;
     std::string out;  // the file, or the folder (with its trailing '/')

@@ -11,6 +11,7 @@
 #include "tools/capture/interruption.h"
 #include "tools/capture/progress_line.h"
 #include "tools/capture/video_pipe.h"
+#include "tools/capture/video_segments.h"
 #include "tools/common/png_image.h"
 #include "tools/common/option_values.h"
 
@@ -139,7 +140,14 @@ tools::Outcome captureStill(const CaptureOptions& options, const CaptureRenderer
 
 tools::Outcome captureSequence(const CaptureOptions& options, const CaptureRenderer& renderer) {
     const auto pathOf = [&](std::int64_t n) { return framePath(options.out, options.schedule, n); };
-    const auto ours = [&](std::int64_t n) { return !options.shard || inShard(options.schedule, *options.shard, n); };
+    // A shard making segments draws the frames of its own segments that are not made yet; the others draw every
+    // N-th frame.
+    const std::optional<SegmentWork> segmentWork =
+        options.segments.empty() ? std::nullopt : std::optional<SegmentWork>(planSegmentWork(options));
+    const auto ours = [&](std::int64_t n) {
+        if (segmentWork) return segmentWork->draws(n);
+        return !options.shard || inShard(options.schedule, *options.shard, n);
+    };
     // A run killed while writing a frame left its temporary; this run writes that frame again. Only this run's
     // own frames are looked at, so shards sharing the folder leave each other's work alone.
     tools::discardLeftoverTemporaries(options.out, [&](const std::string& name) {
@@ -154,11 +162,9 @@ tools::Outcome captureSequence(const CaptureOptions& options, const CaptureRende
     std::int64_t alreadyThere = 0;
     if (options.shard) {
         const tools::PngSize size{options.width, options.height};
-        wanted = [&options, pathOf, size](std::int64_t n) {
-            return inShard(options.schedule, *options.shard, n) && tools::wholePngSize(pathOf(n)) != size;
-        };
+        wanted = [ours, pathOf, size](std::int64_t n) { return ours(n) && tools::wholePngSize(pathOf(n)) != size; };
         for (std::int64_t n = 0; n < options.schedule.count; ++n) {
-            if (inShard(options.schedule, *options.shard, n) && !wanted(n)) ++alreadyThere;
+            if (ours(n) && !wanted(n)) ++alreadyThere;
         }
     }
     const SpanResult result = runSpan(
@@ -168,10 +174,19 @@ tools::Outcome captureSequence(const CaptureOptions& options, const CaptureRende
         },
         wanted);
     if (result.status == kExitDone) {
+        std::string segmentsDone;
+        if (segmentWork) {
+            const SegmentVerdict made = makeSegments(options, *segmentWork);
+            if (made.status != kExitDone) return tools::failed(made.status, made.line);
+            segmentsDone = "; " + std::to_string(segmentWork->toMake.size()) + " segments encoded, " +
+                           std::to_string(segmentWork->alreadyWhole) + " already there" +
+                           (segmentWork->makeSound ? "; the span's sound encoded" : "");
+        }
         if (options.shard && !options.quiet) {
-            return tools::done(formatted("shard %d/%d: %lld frames drawn, %lld already there", options.shard->index,
+            return tools::done(formatted("shard %d/%d: %lld frames drawn, %lld already there%s", options.shard->index,
                                          options.shard->count, static_cast<long long>(result.written),
-                                         static_cast<long long>(alreadyThere + result.appeared)));
+                                         static_cast<long long>(alreadyThere + result.appeared),
+                                         segmentsDone.c_str()));
         }
         return tools::done(result.summary);
     }
@@ -211,6 +226,31 @@ std::optional<FileState> fileState(const std::string& file) {
     state.modified = std::filesystem::last_write_time(file, ec);
     if (ec) return std::nullopt;
     return state;
+}
+
+// --assemble with --segments: the segments joined as they are, with the soundtrack of the span.
+tools::Outcome joinVideo(const CaptureOptions& options, bool withSoundtrack) {
+    std::string error;
+    const std::optional<FolderManifest> frames = readFolderManifest(options.frames, error);
+    if (!frames) return tools::refused(error);  // checkFolderGrid has found it
+    if (frames->width % 2 != 0 || frames->height % 2 != 0) {
+        return tools::refused("a video needs an even width and height; the frames in " + options.frames + " are " +
+                              tools::sizeText(frames->width, frames->height));
+    }
+    JoinRequest request{options.segments, options.schedule, options.segmentFrames, *frames, options.out,
+                        options.container, std::nullopt};
+    if (withSoundtrack) request.soundtrack = options.soundtrack;
+    const Clock::time_point start = Clock::now();
+    const SegmentVerdict joined = joinSegments(request);
+    if (joined.status != kExitDone) return tools::failed(joined.status, joined.line);
+    if (options.quiet) return tools::done();
+    return tools::done(formatted("%zu segments (%lld frames) joined into %s in %.1f s%s",
+                                 segmentsOf(options.schedule, options.segmentFrames).size(),
+                                 static_cast<long long>(options.schedule.count), options.out.c_str(),
+                                 secondsSince(start),
+                                 !withSoundtrack      ? ""
+                                 : joined.soundCopied ? ", the sound as a shard encoded it"
+                                                      : ", the sound encoded here"));
 }
 
 }  // namespace
@@ -273,6 +313,8 @@ std::string checkAssembly(const CaptureOptions& options, FrameFolderCheck& check
     if (std::string wrongGrid = checkFolderGrid(options.frames, options.schedule); !wrongGrid.empty()) {
         return wrongGrid;
     }
+    // Segments are joined without their frames; each is checked against its record as it is joined.
+    if (!options.segments.empty()) return "";
     check = checkFrameFolder(options.frames, options.schedule);
     if (!check.error.empty()) return check.error;
     if (check.size->width % 2 != 0 || check.size->height % 2 != 0) {
@@ -285,6 +327,7 @@ std::string checkAssembly(const CaptureOptions& options, FrameFolderCheck& check
 tools::Outcome assembleVideo(const CaptureOptions& options, bool withSoundtrack) {
     FrameFolderCheck check;
     if (const std::string refusal = checkAssembly(options, check); !refusal.empty()) return tools::refused(refusal);
+    if (!options.segments.empty()) return joinVideo(options, withSoundtrack);
     VideoPipe video;
     if (tools::Outcome start = startVideoOf(options, check.size->width, check.size->height, withSoundtrack, video);
         start.status != kExitDone) {

@@ -33,7 +33,8 @@ std::string manifestPath(const std::string& folder) { return (fs::path(folder) /
 // Two grid origins are the same grid when they are within a millionth of a frame of each other.
 bool sameGrid(double a, double b, int fps) { return std::fabs(a - b) * fps < 1e-6; }
 
-// The manifest of `folder`: nothing when there is none; `error` set when there is one that cannot be read.
+}  // namespace
+
 std::optional<FolderManifest> readFolderManifest(const std::string& folder, std::string& error) {
     const std::string path = manifestPath(folder);
     struct stat link {};
@@ -51,6 +52,8 @@ std::optional<FolderManifest> readFolderManifest(const std::string& folder, std:
     if (!manifest) error = path + " is not a frame folder's manifest that can be read: use another folder";
     return manifest;
 }
+
+namespace {
 
 // Whether the folder holds frame files already (without a manifest, nobody can say what they show).
 bool holdsFrames(const std::string& folder) {
@@ -72,8 +75,9 @@ std::string gridText(double origin) {
     return shown == "-0" ? "0" : shown;
 }
 
-// "" when the frames `have` describes are those `wanted` would make; else what differs.
-std::string difference(const FolderManifest& have, const FolderManifest& wanted) {
+}  // namespace
+
+std::string manifestDifference(const FolderManifest& have, const FolderManifest& wanted) {
     if (have.fps != wanted.fps) {
         return "are at " + std::to_string(have.fps) + " fps, not " + std::to_string(wanted.fps);
     }
@@ -91,6 +95,8 @@ std::string difference(const FolderManifest& have, const FolderManifest& wanted)
     if (have.strip != wanted.strip) return "show another strip";
     return "";
 }
+
+namespace {
 
 std::string refusal(const std::string& folder, const std::string& why) {
     return "the frames in " + folder + " " + why + " (" + kFolderManifest + "): use another folder";
@@ -165,7 +171,7 @@ std::string claimFrameFolder(const std::string& folder, const FolderManifest& wa
         if (!error.empty()) return error;
     }
     if (!have) return "";
-    const std::string why = difference(*have, wanted);
+    const std::string why = manifestDifference(*have, wanted);
     return why.empty() ? "" : refusal(folder, why);
 }
 
@@ -177,7 +183,7 @@ std::string checkFolderGrid(const std::string& folder, const FrameSchedule& sche
     FolderManifest wanted = *have;
     wanted.fps = schedule.fps;
     wanted.gridOrigin = manifestFor(schedule, 0, 0, false, "", "").gridOrigin;
-    const std::string why = difference(*have, wanted);
+    const std::string why = manifestDifference(*have, wanted);
     return why.empty() ? "" : refusal(folder, why);
 }
 

@@ -31,6 +31,12 @@ FolderManifest manifestFor(const FrameSchedule& schedule, int width, int height,
 std::string manifestText(const FolderManifest& manifest);
 std::optional<FolderManifest> parseManifest(const std::string& text);
 
+// The manifest of `folder`: nothing when there is none; `error` set when there is one that cannot be read.
+std::optional<FolderManifest> readFolderManifest(const std::string& folder, std::string& error);
+
+// "" when the frames `have` describes are those `wanted` would make; else what differs ("are at 10 fps, not 30").
+std::string manifestDifference(const FolderManifest& have, const FolderManifest& wanted);
+
 // Whether a run making `wanted` may write into `folder`: "" when its manifest agrees, or when there is none yet
 // and no frame either; otherwise why not, in one line. When `claim` is set and there is no manifest, this run's is
 // written (whole, and never over another run's that appeared meanwhile).

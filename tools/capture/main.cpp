@@ -21,6 +21,7 @@
 #include "tools/capture/program_identity.h"
 #include "tools/capture/soundtrack_length.h"
 #include "tools/capture/video_pipe.h"
+#include "tools/capture/video_segments.h"
 #include "tools/common/atomic_file.h"
 #include "tools/common/child_process.h"
 #include "tools/common/data_file.h"
@@ -41,8 +42,8 @@ constexpr tools::DataFileRole kSoundtrack{"the soundtrack", "--soundtrack", "the
 
 // Why a sequence's folder cannot be made or written in, the same whether it is made now or only checked: the
 // nearest part of it that is there must be a folder this run may make folders in. "" when it can.
-std::string sequenceFolderProblem(const std::string& folder, bool make) {
-    const std::string cannot = "cannot make the output folder " + folder + ": ";
+std::string sequenceFolderProblem(const std::string& folder, bool make, const std::string& role = "output folder") {
+    const std::string cannot = "cannot make the " + role + " " + folder + ": ";
     fs::path existing = folder;
     while (true) {
         const std::string problem = tools::folderProblem(existing.empty() ? "." : existing.string());
@@ -79,6 +80,18 @@ std::string outputProblem(const CaptureOptions& options) {
     return tools::fileOutputProblem(options.out);
 }
 
+// A shard's segments folder: made (unless only checking) and writable, and holding no segment of the span made
+// from other frames or with other settings. "" when so; otherwise why not.
+std::string checkSegmentsFolder(const CaptureOptions& options, const FolderManifest& frames) {
+    if (std::string problem = sequenceFolderProblem(options.segments, !options.checkOnly, "segments folder");
+        !problem.empty()) {
+        return problem;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(options.segments, ec)) return "";
+    return foreignSegmentIn(options.segments, options.schedule, options.segmentFrames, frames);
+}
+
 // Everything that can be checked without the GL, in the order a run meets it, so a bad command fails at once and
 // --check gives the same line and status a run would. `withSoundtrack` says whether a video gets its sound.
 Outcome checkWithoutGl(const CaptureOptions& options, bool& withSoundtrack, std::vector<std::string>& warnings) {
@@ -86,6 +99,11 @@ Outcome checkWithoutGl(const CaptureOptions& options, bool& withSoundtrack, std:
     if (options.mode == Mode::Assemble) {
         if (const std::string problem = tools::folderProblem(options.frames); !problem.empty()) {
             return refused("cannot use the frames folder " + options.frames + ": " + problem);
+        }
+    }
+    if (options.mode == Mode::Assemble && !options.segments.empty()) {
+        if (const std::string problem = tools::folderProblem(options.segments); !problem.empty()) {
+            return refused("cannot use the segments folder " + options.segments + ": " + problem);
         }
     }
     if (video && !tools::isOnPath("ffmpeg")) return refused(kFfmpegNeeded);
@@ -119,6 +137,12 @@ Outcome checkWithoutGl(const CaptureOptions& options, bool& withSoundtrack, std:
                         fileIdentity(options.strip));
         if (const std::string refusal = claimFrameFolder(options.out, manifest, !options.checkOnly); !refusal.empty()) {
             return refused(refusal);
+        }
+        if (!options.segments.empty()) {
+            if (!tools::isOnPath("ffmpeg")) return refused(kFfmpegNeeded);
+            if (const std::string refusal = checkSegmentsFolder(options, manifest); !refusal.empty()) {
+                return refused(refusal);
+            }
         }
     }
     if (options.mode == Mode::Assemble) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -17,8 +18,17 @@ namespace orvanth::capture {
 
 namespace {
 
+std::vector<std::string> audioEncoder() { return {"-c:a", "aac", "-b:a", "192k", "-ar", "48000"}; }
+
 void appendAudio(std::vector<std::string>& args, const std::string& filter) {
-    args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-af", filter});
+    const std::vector<std::string> encoder = audioEncoder();
+    args.insert(args.end(), encoder.begin(), encoder.end());
+    args.insert(args.end(), {"-af", filter});
+}
+
+std::vector<std::string> soundInput(const VideoSettings& settings) {
+    return {"-ss", shortestDecimal(settings.from), "-t", shortestDecimal(settings.span), "-i",
+            "file:" + *settings.soundtrack};
 }
 
 void appendOutput(std::vector<std::string>& args, const VideoSettings& settings, const std::string& outputPath) {
@@ -71,18 +81,44 @@ std::string waitForFfmpeg(VideoPipe& video) {
     return ffmpegFailure(status, video.errors);
 }
 
-// Runs ffmpeg on files alone; "" when it succeeded, else why not.
-std::string runFfmpeg(const std::vector<std::string>& args) {
+// x264's output depends on its thread count, which by default follows the machine's cores.
+constexpr int kEncoderThreads = 16;
+
+}  // namespace
+
+std::vector<std::string> encoderArguments() {
+    return {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p", "-threads",
+            std::to_string(kEncoderThreads)};
+}
+
+std::string encoderSettingsText() {
+    std::string text;
+    for (const std::string& argument : encoderArguments()) text += (text.empty() ? "" : " ") + argument;
+    return text;
+}
+
+std::string runFfmpegWith(const std::vector<std::string>& args, const std::string& input) {
     tools::ChildSettings settings;
+    settings.pipeInput = true;
     settings.pipeError = true;
     tools::RunningChild child;
     int errorNumber = 0;
     if (!tools::startChild(args, settings, child, errorNumber)) {
         return std::string("cannot start ffmpeg: ") + std::strerror(errorNumber);
     }
+    std::thread feeder([&] {
+        tools::writeAll(child.input, input.data(), input.size());  // fails only when ffmpeg has stopped
+        tools::closeDescriptor(child.input);
+    });
     const std::string errors = tools::readAll(child.error);
+    feeder.join();
     return ffmpegFailure(tools::waitForChild(child), errors);
 }
+
+namespace {
+
+// Runs ffmpeg on files alone; "" when it succeeded, else why not.
+std::string runFfmpeg(const std::vector<std::string>& args) { return runFfmpegWith(args, ""); }
 
 }  // namespace
 
@@ -92,11 +128,13 @@ std::vector<std::string> ffmpegArguments(const VideoSettings& settings, const st
                                   "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size,
                                   "-framerate", std::to_string(settings.fps), "-i", "pipe:0"};
     if (settings.soundtrack) {
-        args.insert(args.end(), {"-ss", shortestDecimal(settings.from), "-t", shortestDecimal(settings.span), "-i",
-                                 "file:" + *settings.soundtrack, "-map", "0:v", "-map", "1:a"});
+        const std::vector<std::string> sound = soundInput(settings);
+        args.insert(args.end(), sound.begin(), sound.end());
+        args.insert(args.end(), {"-map", "0:v", "-map", "1:a"});
     }
-    args.insert(args.end(), {"-vf", "vflip", "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt",
-                             "yuv420p"});
+    args.insert(args.end(), {"-vf", "vflip"});
+    const std::vector<std::string> encoder = encoderArguments();
+    args.insert(args.end(), encoder.begin(), encoder.end());
     if (settings.soundtrack) appendAudio(args, "apad=whole_dur=" + shortestDecimal(settings.span));
     appendOutput(args, settings, outputPath);
     return args;
@@ -109,6 +147,54 @@ std::vector<std::string> ffmpegCutArguments(const VideoSettings& settings, const
     appendAudio(args, "atrim=duration=" + shortestDecimal(seconds));
     appendOutput(args, settings, outputPath);
     return args;
+}
+
+std::vector<std::string> ffmpegJoinArguments(const VideoSettings& settings, const std::string& outputPath,
+                                             const std::optional<std::string>& encodedSound) {
+    std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+                                  "-f", "concat", "-safe", "0", "-protocol_whitelist", "file,pipe", "-i", "pipe:0"};
+    if (encodedSound) {
+        args.insert(args.end(), {"-i", "file:" + *encodedSound, "-map", "0:v", "-map", "1:a", "-c", "copy"});
+    } else if (settings.soundtrack) {
+        const std::vector<std::string> sound = soundInput(settings);
+        args.insert(args.end(), sound.begin(), sound.end());
+        args.insert(args.end(), {"-map", "0:v", "-map", "1:a", "-c:v", "copy"});
+        appendAudio(args, "apad=whole_dur=" + shortestDecimal(settings.span));
+    } else {
+        args.insert(args.end(), {"-c:v", "copy"});
+    }
+    appendOutput(args, settings, outputPath);
+    return args;
+}
+
+std::vector<std::string> ffmpegSoundArguments(const VideoSettings& settings, const std::string& outputPath) {
+    std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    const std::vector<std::string> sound = soundInput(settings);
+    args.insert(args.end(), sound.begin(), sound.end());
+    args.insert(args.end(), {"-map", "0:a"});
+    appendAudio(args, "apad=whole_dur=" + shortestDecimal(settings.span));
+    args.insert(args.end(), {"-f", "mp4", "file:" + outputPath});
+    return args;
+}
+
+std::string soundSettingsText() {
+    std::string text;
+    for (const std::string& argument : audioEncoder()) text += (text.empty() ? "" : " ") + argument;
+    return text + " -af apad";
+}
+
+std::string concatListText(const std::vector<std::string>& files, const std::vector<std::int64_t>& microseconds) {
+    std::string text = "ffconcat version 1.0\n";
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        // Inside single quotes everything is as it stands; a quote closes them, is given escaped, and opens them.
+        std::string quoted = "'file:";
+        for (const char c : files[i]) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        char duration[48];
+        std::snprintf(duration, sizeof duration, "%lld.%06lld", static_cast<long long>(microseconds[i] / 1000000),
+                      static_cast<long long>(microseconds[i] % 1000000));
+        text += "file " + quoted + "'\nduration " + duration + "\n";
+    }
+    return text;
 }
 
 VideoStart startVideo(const VideoSettings& settings, VideoPipe& video, std::string& error) {
@@ -186,6 +272,8 @@ void discardLeftoverVideos(const std::string& out) {
     tools::discardLeftoverTemporaries(path.parent_path().string(),
                                       [&](const std::string& file) { return file == name; });
 }
+
+std::string finishVideoUncommitted(VideoPipe& video) { return waitForFfmpeg(video); }
 
 std::string abandonVideo(VideoPipe& video) {
     std::string why = waitForFfmpeg(video);
