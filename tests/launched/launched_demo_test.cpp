@@ -36,15 +36,15 @@ void LaunchedDemo::startAndWaitForWindow() {
     demo = launcher->start(folder, display->name());
     // Wine's first start of a program in a new prefix takes a while on a busy machine.
     window = waitForDemoWindow(display->name(), *demo, 120s);
-    ASSERT_TRUE(window.has_value()) << "no window: " << demo->stderrText();
+    ASSERT_TRUE(window.has_value()) << "no window; " << launcher->account(*demo);
 }
 
 void LaunchedDemo::expectEnd(int status, const char* what) {
     const std::optional<DemoEnd> end = launcher->waitForEnd(*demo, 60s);
-    ASSERT_TRUE(end.has_value()) << what << ": the demo still runs 60 s later";
+    ASSERT_TRUE(end.has_value()) << what << ": the demo still runs 60 s later; " << launcher->account(*demo);
     EXPECT_EQ(end->status, status) << what << ": " << end->how;
     EXPECT_EQ(launcher->demoOutput(*demo), "") << what;
-    if (end->status != status) ADD_FAILURE() << "what the demo's run wrote:\n" << demo->stderrText();
+    if (end->status != status) ADD_FAILURE() << launcher->account(*demo);
 }
 
 TEST_P(LaunchedDemo, CoversTheScreenShowsTheTitleAndEscapeEndsWith0) {

@@ -160,6 +160,12 @@ std::string DemoLauncher::demoOutput(const ChildProcess& demo) const {
     return launcher_ == Launcher::Wine ? withoutWineLines(demo.stderrText()) : demo.stderrText();
 }
 
+std::string DemoLauncher::account(const ChildProcess& demo) const {
+    if (launcher_ == Launcher::Native) return "its standard error:\n" + demo.stderrText();
+    return "its own lines on standard error:\n" + demoOutput(demo) + "Wine's trace of its process:\n" +
+           wineRunSummary(demo.stderrText());
+}
+
 void DemoLauncher::settle() const {
     if (launcher_ == Launcher::Wine && !world_.empty()) {
         runAndCapture({wineProgram("wineserver").string(), "-w"}, environment_, 30s);

@@ -51,6 +51,8 @@ public:
     std::optional<DemoEnd> waitForEnd(ChildProcess& demo, std::chrono::milliseconds timeout) const;
     // What the demo itself wrote to standard error, without Wine's lines.
     std::string demoOutput(const ChildProcess& demo) const;
+    // For a failed check: what the demo wrote and, under Wine, the trace's lines that tell how its process went.
+    std::string account(const ChildProcess& demo) const;
     // Once a run is over (or killed): under Wine, waits until nothing of it is left in the prefix.
     void settle() const;
 

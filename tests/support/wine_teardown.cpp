@@ -24,6 +24,9 @@ std::optional<TraceLine> parse(const std::string& line) {
     return TraceLine{parts[1], parts[2], parts[3], parts[4]};
 }
 
+// The line of the trace where the demo's own program is loaded: its process and main thread.
+const std::regex loadedDemo(R"re(^trace:loaddll:build_module Loaded L".*\\orvanth\.exe" at )re");
+
 std::vector<std::string> linesOf(std::string_view text) {
     std::vector<std::string> lines;
     std::istringstream in{std::string(text)};
@@ -34,7 +37,6 @@ std::vector<std::string> linesOf(std::string_view text) {
 }  // namespace
 
 std::optional<WineTeardownCrash> wineTeardownCrash(std::string_view trace) {
-    static const std::regex loadedDemo(R"re(^trace:loaddll:build_module Loaded L".*\\orvanth\.exe" at )re");
     static const std::regex renamed(R"re(^warn:threadname:.*renamed to L"(.*)")re");
     static const std::regex exitCall(R"re(^trace:msvcrt:exit \((-?[0-9]+)\))re");
     static const std::regex fault(R"re(^trace:seh:([a-z_]+) (code=[cC][0-9a-fA-F]{7} .*)$)re");
@@ -79,6 +81,25 @@ std::optional<WineTeardownCrash> wineTeardownCrash(std::string_view trace) {
             << " s), then Wine crashed ending the process: its thread " << thread
             << " faulted in its system-call layer at " << firstFault->time << " s (" << firstFault->detail << ")";
     return WineTeardownCrash{exited->second, account.str()};
+}
+
+std::string wineRunSummary(std::string_view trace) {
+    static const std::regex telling(
+        R"re(^(warn:threadname:|trace:msvcrt:exit \(|trace:seh:[a-z_]+ code=[cC][0-9a-fA-F]{7} |err:)|returning to user mode)re");
+    std::optional<std::string> process;
+    std::vector<std::string> kept;
+    for (const std::string& text : linesOf(trace)) {
+        const std::optional<TraceLine> line = parse(text);
+        if (!line) {
+            if (text.starts_with("wine: ")) kept.push_back(text);
+            continue;
+        }
+        if (!process && std::regex_search(line->rest, loadedDemo)) process = line->process;
+        if (process && line->process == *process && std::regex_search(line->rest, telling)) kept.push_back(text);
+    }
+    std::string summary;
+    for (std::size_t i = kept.size() > 20 ? kept.size() - 20 : 0; i < kept.size(); ++i) summary += kept[i] + "\n";
+    return summary;
 }
 
 std::string withoutWineLines(std::string_view output) {

@@ -26,6 +26,10 @@ struct WineTeardownCrash {
 // when it does not (then the crash is the demo's).
 std::optional<WineTeardownCrash> wineTeardownCrash(std::string_view trace);
 
+// The lines of the trace that tell how the demo's process went and ended, at most the last 20: the names of its
+// threads, its faults, the C runtime's exit() and Wine's error lines.
+std::string wineRunSummary(std::string_view trace);
+
 // The lines of a run's output that are not Wine's own (its trace and its "wine: " messages): what the demo wrote.
 std::string withoutWineLines(std::string_view output);
 

@@ -79,6 +79,12 @@ TEST(WineTeardown, TheAccountNamesTheThreadTheTimesAndTheFault) {
               "addr=(nil) ip=0 tid=01b4)");
 }
 
+TEST(WineOutput, TheSummaryKeepsTheLinesThatTellHowTheDemosProcessWent) {
+    EXPECT_EQ(wineRunSummary(traceOf({"other-process-fault", "start", "named", "demo-line", "exit0", "wine-fault",
+                                      "other-process-fault"})),
+              traceOf({"named", "exit0", "wine-fault"}));
+}
+
 TEST(WineOutput, KeepsOnlyTheDemosOwnLines) {
     const std::string output = traceOf({"start", "demo-line", "named", "exit0"}) +
                                "wine: configuration in L\"/tmp/prefix\" has been updated.\n"
