@@ -13,6 +13,8 @@ struct Shares {
     double white = 0;
     double dark = 0;
     double red = 0;
+    double whiteInTheBand = 0;  // the share of the white in the title's band
+    double whiteSpread = 0;     // the share of the width the white is spread over
 };
 
 Shares sharesOf(const Screenshot& shot) {
@@ -25,6 +27,26 @@ Shares sharesOf(const Screenshot& shot) {
     shares.white = share([](const Rgb& p) { return p.r > 200 && p.g > 200 && p.b > 200; });
     shares.dark = share([](const Rgb& p) { return p.r < 60 && p.g < 60 && p.b < 60; });
     shares.red = share([](const Rgb& p) { return p.r > 120 && p.r > 2 * p.g && p.r > 2 * p.b; });
+
+    std::vector<int> whiteColumns;
+    long inTheBand = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        const bool band = y >= 0.38 * shot.height && y < 0.62 * shot.height;
+        for (int x = 0; x < shot.width; ++x) {
+            const Rgb p = shot.at(x, y);
+            if (p.r <= 200 || p.g <= 200 || p.b <= 200) continue;
+            whiteColumns.push_back(x);
+            if (band) ++inTheBand;
+        }
+    }
+    if (!whiteColumns.empty()) {
+        std::sort(whiteColumns.begin(), whiteColumns.end());
+        const auto hundredth = [&](double q) {
+            return whiteColumns[static_cast<std::size_t>(q * static_cast<double>(whiteColumns.size() - 1))];
+        };
+        shares.whiteInTheBand = static_cast<double>(inTheBand) / static_cast<double>(whiteColumns.size());
+        shares.whiteSpread = static_cast<double>(hundredth(0.95) - hundredth(0.05)) / shot.width;
+    }
     return shares;
 }
 
@@ -32,8 +54,9 @@ testing::AssertionResult verdict(bool holds, const Screenshot& shot) {
     if (shot.pixels.empty()) return testing::AssertionFailure() << "no screenshot";
     const Shares shares = sharesOf(shot);
     return (holds ? testing::AssertionSuccess() : testing::AssertionFailure())
-           << shot.width << " x " << shot.height << " pixels, white " << shares.white << ", dark " << shares.dark
-           << ", the sculpture's red " << shares.red;
+           << shot.width << " x " << shot.height << " pixels, white " << shares.white << " (" << shares.whiteInTheBand
+           << " of it in the title's band, spread over " << shares.whiteSpread << " of the width), dark "
+           << shares.dark << ", the sculpture's red " << shares.red;
 }
 
 }  // namespace
@@ -61,7 +84,9 @@ bool pressKeyAt(const std::string& display, const ScreenWindow& window, const st
 
 testing::AssertionResult showsTheTitle(const Screenshot& shot) {
     const Shares shares = sharesOf(shot);
-    return verdict(shares.white > 1.0 / 200 && shares.white < 1.0 / 3 && shares.dark > 0.5, shot);
+    return verdict(shares.white > 1.0 / 200 && shares.white < 1.0 / 3 && shares.whiteInTheBand >= 0.9 &&
+                       shares.whiteSpread > 0.5 && shares.dark > 0.5,
+                   shot);
 }
 
 testing::AssertionResult showsTheSculpture(const Screenshot& shot) {

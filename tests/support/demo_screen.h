@@ -25,8 +25,11 @@ bool xdotool(const std::string& display, const std::vector<std::string>& argumen
 // Gives the window the keyboard focus (there is no window manager to do it) and presses the key.
 bool pressKeyAt(const std::string& display, const ScreenWindow& window, const std::string& key);
 
-// The intro's title: white letters on a dark picture. White (every channel above 200) on more than 1/200 and
-// less than a third of the screen, dark (every channel below 60) on more than half of it.
+// The intro's title: white letters across the middle of a dark picture. White (every channel above 200) on more
+// than 1/200 and less than a third of the screen, nine tenths of it in the band from 38 % to 62 % of the screen's
+// height and spread over more than half its width (from the 5th to the 95th hundredth of its pixels, left to
+// right); dark (every channel below 60) on more than half of the screen. The scene's highlights and the later
+// greetings lie elsewhere or in narrower patches.
 testing::AssertionResult showsTheTitle(const Screenshot& shot);
 // The sculpture: its red (red above 120 and above twice green and twice blue) on at least 2 % of the screen. No
 // other surface of the scene has that colour; the sculpture shows it from about 95 s to 200 s.
