@@ -84,8 +84,8 @@ std::optional<WineTeardownCrash> wineTeardownCrash(std::string_view trace) {
 }
 
 std::string wineRunSummary(std::string_view trace) {
-    static const std::regex telling(
-        R"re(^(warn:threadname:|trace:msvcrt:exit \(|trace:seh:[a-z_]+ code=[cC][0-9a-fA-F]{7} |err:)|returning to user mode)re");
+    static const std::regex telling(R"re(^(warn:threadname:|trace:msvcrt:exit \(|err:))re"
+                                    R"re(|^trace:seh:[a-z_]+ code=[cC][0-9a-fA-F]{7} |returning to user mode)re");
     std::optional<std::string> process;
     std::vector<std::string> kept;
     for (const std::string& text : linesOf(trace)) {

@@ -15,7 +15,8 @@ namespace orvanth::test {
 namespace {
 
 const std::map<std::string, std::string> kLines = {
-    {"start", R"(2000.100:0154:0158:trace:loaddll:build_module Loaded L"Z:\\app\\orvanth.exe" at 0000000140000000: native)"},
+    {"start",
+     R"(2000.100:0154:0158:trace:loaddll:build_module Loaded L"Z:\\app\\orvanth.exe" at 0000000140000000: native)"},
     {"named", R"(2010.500:0154:01b4:warn:threadname:NtSetInformationThread Thread renamed to L"winepulse_timer_loop")"},
     {"exit0", "2015.000:0154:0158:trace:msvcrt:exit (0)"},
     {"exit18", "2015.000:0154:0158:trace:msvcrt:exit (18)"},
@@ -71,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TraceCase{{"start", "named", "exit0"}, std::nullopt}));
 
 TEST(WineTeardown, TheAccountNamesTheThreadTheTimesAndTheFault) {
-    const std::optional<WineTeardownCrash> crash = wineTeardownCrash(traceOf({"start", "named", "exit0", "wine-fault"}));
+    const std::optional<WineTeardownCrash> crash =
+        wineTeardownCrash(traceOf({"start", "named", "exit0", "wine-fault"}));
     ASSERT_TRUE(crash.has_value());
     EXPECT_EQ(crash->account,
               "the demo returned 0 (exit() at 2015.000 s), then Wine crashed ending the process: its thread 01b4 "
