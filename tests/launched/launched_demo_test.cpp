@@ -24,7 +24,8 @@ void LaunchedDemo::SetUp() {
     launcher = std::make_unique<DemoLauncher>(GetParam(), display->name());
     ASSERT_EQ(launcher->problem(), "");
     folder = scratchFolder() / "demo";
-    launcher->placeDemo(folder);
+    ASSERT_TRUE(launcher->placeDemo(folder)) << "cannot place the " << launcherName(GetParam()) << " demo in "
+                                             << folder;
 }
 
 void LaunchedDemo::TearDown() {

@@ -117,15 +117,21 @@ DemoLauncher::~DemoLauncher() {
     fs::remove_all(world_, ignored);
 }
 
-void DemoLauncher::placeDemo(const fs::path& folder) const {
+bool DemoLauncher::placeDemo(const fs::path& folder) const {
     fs::create_directories(folder);
     if (launcher_ == Launcher::Native) {
         // The program itself stays in the run folder it was built into.
-        for (const char* file : {kShoutOutStripFile, kSoundtrackFile}) fs::copy_file(runDir() / file, folder / file);
-        return;
+        std::error_code error;
+        for (const char* file : {kShoutOutStripFile, kSoundtrackFile}) {
+            if (!fs::copy_file(runDir() / file, folder / file, error)) return false;
+        }
+        return true;
     }
-    runAndCapture({"cmake", "-E", "chdir", folder.string(), "cmake", "-E", "tar", "xf", windowsPackage().string()},
-                  {}, 120s);
+    return runAndCapture({"cmake", "-E", "chdir", folder.string(), "cmake", "-E", "tar", "xf",
+                          windowsPackage().string()},
+                         {}, 120s)
+               .has_value() &&
+           fs::exists(folder / "orvanth.exe");
 }
 
 std::unique_ptr<ChildProcess> DemoLauncher::start(const fs::path& folder, const std::string& display) const {

@@ -4,6 +4,7 @@
 // then run with either launcher on the same virtual display, screenshots and child processes.
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -42,8 +43,8 @@ public:
     // Empty when the launcher is ready; else why not.
     const std::string& problem() const { return problem_; }
 
-    // Fills `folder` with the demo's data files as shipped (and, for Windows, its program and DLL).
-    void placeDemo(const std::filesystem::path& folder) const;
+    // Fills `folder` with the demo's data files as shipped (and, for Windows, its program and DLL); whether it could.
+    bool placeDemo(const std::filesystem::path& folder) const;
     // Starts the demo from `folder` on `display` (the DISPLAY value); standard error (under Wine, with the trace
     // of its threads, faults and exit) is kept.
     std::unique_ptr<ChildProcess> start(const std::filesystem::path& folder, const std::string& display) const;
