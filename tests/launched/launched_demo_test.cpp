@@ -3,6 +3,8 @@
 #include "tests/launched/launched_demo.h"
 
 #include <chrono>
+#include <iostream>
+#include <string>
 
 #include "data_files.h"
 #include "demo_facts.h"
@@ -43,9 +45,12 @@ void LaunchedDemo::startAndWaitForWindow() {
 void LaunchedDemo::expectEnd(int status, const char* what) {
     const std::optional<DemoEnd> end = launcher->waitForEnd(*demo, 60s);
     ASSERT_TRUE(end.has_value()) << what << ": the demo still runs 60 s later; " << launcher->account(*demo);
-    EXPECT_EQ(end->status, status) << what << ": " << end->how;
+    EXPECT_EQ(end->status, status) << what << ": " << end->how << "; " << launcher->account(*demo);
     EXPECT_EQ(launcher->demoOutput(*demo), "") << what;
-    if (end->status != status) ADD_FAILURE() << launcher->account(*demo);
+    // An end that took Wine's own crash to tell is named, though it passes.
+    if (end->status && end->how != "status " + std::to_string(*end->status)) {
+        std::cout << what << ": " << end->how << "\n";
+    }
 }
 
 TEST_P(LaunchedDemo, CoversTheScreenShowsTheTitleAndEscapeEndsWith0) {
