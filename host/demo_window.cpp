@@ -11,7 +11,7 @@ HWND createDemoWindow(HINSTANCE instance) {
     windowClass.lpszClassName = kDemoWindowName;
     RegisterClassExA(&windowClass);
     return CreateWindowExA(0, kDemoWindowName, kDemoWindowName, WS_POPUP | WS_VISIBLE | WS_MAXIMIZE, CW_USEDEFAULT,
-                           CW_USEDEFAULT, 1280, 720, nullptr, nullptr, instance, nullptr);
+                           CW_USEDEFAULT, kDisplayModeWidth, kDisplayModeHeight, nullptr, nullptr, instance, nullptr);
 }
 
 LRESULT CALLBACK demoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

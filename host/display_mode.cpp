@@ -1,5 +1,6 @@
 #include "host/display_mode.h"
 
+#include "demo_facts.h"
 #include "platform/win32.h"
 
 namespace orvanth::host {
@@ -8,8 +9,8 @@ void switchDisplayMode() {
     DEVMODEA request{};
     request.dmSize = sizeof(DEVMODEA);
     request.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
-    request.dmPelsWidth = 1280;
-    request.dmPelsHeight = 720;
+    request.dmPelsWidth = kDisplayModeWidth;
+    request.dmPelsHeight = kDisplayModeHeight;
     ChangeDisplaySettingsA(&request, CDS_FULLSCREEN);
 }
 

@@ -1,5 +1,7 @@
 #include "host/frame_loop.h"
 
+#include "demo_facts.h"
+
 namespace orvanth::host {
 
 int runFrameLoop(HDC deviceContext, const std::function<void()>& drawFrame) {
@@ -12,7 +14,7 @@ int runFrameLoop(HDC deviceContext, const std::function<void()>& drawFrame) {
         }
         drawFrame();
         SwapBuffers(deviceContext);
-        if (GetAsyncKeyState(VK_ESCAPE) != 0) return 0;
+        if (GetAsyncKeyState(VK_ESCAPE) != 0) return kEscapeStatus;
     }
 }
 

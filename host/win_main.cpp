@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "demo_facts.h"
 #include "host/demo_time.h"
 #include "host/demo_window.h"
 #include "host/display_mode.h"
@@ -19,7 +20,7 @@ namespace {
 // Without a window or a suitable GL context nothing can be shown: say what is missing and stop.
 int reportStartupFailure(const std::string& missing) {
     std::fprintf(stderr, "orvanth: %s\n", missing.c_str());
-    return 1;
+    return orvanth::kCannotStartStatus;
 }
 
 std::string describeMissingWindow() {

@@ -49,11 +49,12 @@ for job in "$@"; do
     farm) packages+=("${build[@]}" "${tools[@]}" parallel jq) ;;
     windows)
       # The cross toolchain and what builds the libraries from Debian's sources; the native build for the data
-      # files and the capture tool; Wine with a virtual display and a sound server for the smoke test.
+      # files; Wine with a virtual display, a key sender and a sound server for the Windows suite (which the
+      # native test tree builds: with `test`).
       packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev binutils-mingw-w64-x86-64
         ninja-build meson dpkg-dev xz-utils ca-certificates
         "${build[@]}" libegl1 libegl-dev
-        wine64 "${virtual_display[@]}" xdotool x11-utils imagemagick pulseaudio python3)
+        wine64 "${virtual_display[@]}" xdotool pulseaudio)
       ;;
     web)
       # emscripten and what builds the libraries from Debian's sources; ffmpeg for the page's soundtrack; the

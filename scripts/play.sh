@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh play
 bash scripts/build.sh --no-tests --target orvanth
 cd build/run
+source ./demo-facts.sh  # the virtual screen, if one is needed
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec ./orvanth
@@ -16,7 +17,7 @@ fi
 SHOT_EVERY=${PLAY_SHOT_SECONDS:-5}  # seconds between screenshots
 shots="$(cd .. && pwd)/screenshots/$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$shots"
-echo "play: no display (DISPLAY is not set), so the demo runs inside a virtual display (Xvfb, 1280 x 720)."
+echo "play: no display (DISPLAY is not set), so the demo runs inside a virtual display (Xvfb, ${virtual_screen%x*})."
 echo "play: a screenshot every ${SHOT_EVERY} s goes to ${shots}"
 echo "play: the demo ends with its soundtrack; Ctrl+C stops it sooner."
 
@@ -39,7 +40,7 @@ trap 'exit 143' TERM
 ready="$(mktemp -u)"
 mkfifo "$ready"
 # Its own session keeps a Ctrl+C at the terminal from reaching it: the demo must end first, with its display.
-setsid Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$ready" 2>/dev/null &
+setsid Xvfb -displayfd 3 -screen 0 "$virtual_screen" -nolisten tcp 3>"$ready" 2>/dev/null &
 xvfb_pid=$!
 read -r display_number <"$ready" || true
 rm -f "$ready"

@@ -25,7 +25,8 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTH_SANITIZE=ON
 cmake --build build-asan -j "$jobs" --target orvanth_unit_tests orvanth_gl_tests
 log=build-asan/sanitized-tests.log
 status=0
-SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24 -noreset" \
+source build-asan/run/demo-facts.sh  # the virtual screen
+SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 $virtual_screen -noreset" \
   ctest --test-dir build-asan -L '^(unit|gl)$' -V -j 2 "$@" >"$log" 2>&1 || status=$?
 grep -E '^[0-9]+% tests passed|^The following tests FAILED|Failed|\*\*\*' "$log" | grep -v '^[0-9]*: ' || true
 if [ "$status" -ne 0 ]; then

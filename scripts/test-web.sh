@@ -9,7 +9,7 @@ source_dir=$PWD
 bash scripts/install-deps.sh web
 
 bash scripts/build-web.sh
-if [ ! -x build/run/orvanth-capture ]; then
+if [ ! -x build/run/orvanth-capture ] || [ ! -f build/run/demo-facts.sh ]; then
   bash scripts/build.sh --no-tests --target orvanth-capture orvanth_soundtrack_file orvanth_strip_file
 fi
 
@@ -24,5 +24,6 @@ export ORVANTH_SITE=$source_dir/build-web/site
 export ORVANTH_CAPTURE=$source_dir/build/run/orvanth-capture
 export ORVANTH_SHORT_SOUNDTRACK=$work/short.opus
 export ORVANTH_WORK=$work
+source build/run/demo-facts.sh  # the virtual screen
 cd tests/web
-xvfb-run -a -s "-screen 0 1280x720x24 -noreset" node --test --test-concurrency=1 page.test.mjs
+xvfb-run -a -s "-screen 0 $virtual_screen -noreset" node --test --test-concurrency=1 page.test.mjs

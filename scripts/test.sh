@@ -9,4 +9,5 @@ bash scripts/install-deps.sh test
 bash scripts/build.sh
 bash scripts/check-unit-suite.sh
 export SDL_AUDIODRIVER=dummy
-xvfb-run -a -s "-screen 0 1280x720x24 -noreset" ctest --test-dir build --output-on-failure -j 2 "$@"
+source build/run/demo-facts.sh  # the virtual screen
+xvfb-run -a -s "-screen 0 $virtual_screen -noreset" ctest --test-dir build --output-on-failure -j 2 "$@"

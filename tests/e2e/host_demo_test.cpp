@@ -1,11 +1,11 @@
-// The built demo, run as a person would: on a private virtual display, ended with keys, a close request or a
-// signal, and without any display at all.
+// The built demo, run as a person would: on private virtual displays of other sizes, with arguments, ended with
+// keys or a signal, and without any display at all. What every build does on the standard screen (its title and
+// sculpture, Escape, a close request, the music's end, no strip, no soundtrack) is in tests/launched.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -14,7 +14,9 @@
 #include <thread>
 
 #include "data_files.h"
+#include "demo_facts.h"
 #include "tests/fixtures/oversized_images.h"
+#include "tests/support/demo_screen.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/virtual_display.h"
@@ -24,8 +26,6 @@ namespace orvanth::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr const char* kWindowTitle = "Orvanth I";
 
 // Puts a greetings strip in place of the built one, given the path it goes to.
 using StripMaker = std::function<void(const std::filesystem::path& strip)>;
@@ -58,41 +58,6 @@ std::unique_ptr<ChildProcess> startDemo(const std::optional<std::string>& displa
     return std::make_unique<ChildProcess>(options);
 }
 
-std::optional<ScreenWindow> waitForWindow(const VirtualDisplay& display, ChildProcess& demo) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (auto window = findMappedWindow(display.name(), kWindowTitle)) return window;
-        if (demo.waitForEnd(0ms)) return std::nullopt;
-        std::this_thread::sleep_for(50ms);
-    }
-    return std::nullopt;
-}
-
-// Waits until the screen shows the demo's own picture: the title of the intro, white letters on a dark picture,
-// there from about 5 s of demo time on. Software GL takes a while per frame, the more so on a large screen.
-testing::AssertionResult screenShowsTheTitle(const VirtualDisplay& display) {
-    const auto deadline = std::chrono::steady_clock::now() + 90s;
-    for (;;) {
-        const Screenshot shot = takeScreenshot(display.name());
-        const auto count = [&](auto test) { return std::count_if(shot.pixels.begin(), shot.pixels.end(), test); };
-        const auto white = count([](const Rgb& p) { return p.r > 200 && p.g > 200 && p.b > 200; });
-        const auto dark = count([](const Rgb& p) { return p.r < 60 && p.g < 60 && p.b < 60; });
-        const auto all = static_cast<long>(shot.pixels.size());
-        if (all > 0 && white > all / 200 && white < all / 3 && dark > all / 2) return testing::AssertionSuccess();
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return testing::AssertionFailure() << "after 90 s: " << white << " white and " << dark << " dark of "
-                                               << all << " pixels";
-        }
-        std::this_thread::sleep_for(250ms);
-    }
-}
-
-bool xdotool(const VirtualDisplay& display, const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return runAndCapture(command, {{"DISPLAY", display.name()}}).has_value();
-}
-
 void expectCleanExit(ChildProcess& demo, int code, const char* what) {
     const std::optional<ProcessEnd> end = demo.waitForEnd(60s);
     ASSERT_TRUE(end.has_value()) << what << ": the demo did not end";
@@ -117,22 +82,22 @@ TEST_P(DemoOnScreen, CoversTheScreenWithItsPictureAndEscapeEndsWithZero) {
     VirtualDisplay display(c.screenWidth, c.screenHeight);
     ASSERT_TRUE(display.running());
     auto demo = startDemo(display.name(), c.arguments);
-    const std::optional<ScreenWindow> window = waitForWindow(display, *demo);
+    const std::optional<ScreenWindow> window = waitForDemoWindow(display.name(), *demo, 30s);
     ASSERT_TRUE(window.has_value()) << demo->stderrText();
     EXPECT_EQ(window->x, 0);
     EXPECT_EQ(window->y, 0);
     EXPECT_EQ(window->width, c.screenWidth);
     EXPECT_EQ(window->height, c.screenHeight);
-    EXPECT_TRUE(screenShowsTheTitle(display));
+    // The title is there from about 5 s of demo time on; software GL takes a while per frame.
+    EXPECT_TRUE(waitForPicture(display.name(), *demo, showsTheTitle, 90s));
 
-    ASSERT_TRUE(xdotool(display, {"key", "Escape"}));
-    expectCleanExit(*demo, 0, c.what);
+    ASSERT_TRUE(xdotool(display.name(), {"key", "Escape"}));
+    expectCleanExit(*demo, kEscapeStatus, c.what);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, DemoOnScreen,
-    ::testing::Values(ScreenCase{"a 1280 x 720 screen", {}, 1280, 720},
-                      ScreenCase{"a screen that does not offer 1280 x 720 is used at its own size", {}, 320, 180},
+    ::testing::Values(ScreenCase{"a screen that does not offer 1280 x 720 is used at its own size", {}, 320, 180},
                       ScreenCase{"command-line arguments change nothing",
                                  {"--windowed", "-w", "640", "-h", "480", kSoundtrackFile, "two words"},
                                  320,
@@ -141,10 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DemoKeys, EscapeHeldDownBeforeTheStartEndsWithZero) {
     VirtualDisplay display(320, 180);
     ASSERT_TRUE(display.running());
-    ASSERT_TRUE(xdotool(display, {"keydown", "Escape"}));
+    ASSERT_TRUE(xdotool(display.name(), {"keydown", "Escape"}));
     auto demo = startDemo(display.name());
-    expectCleanExit(*demo, 0, "Escape held down");
-    xdotool(display, {"keyup", "Escape"});
+    expectCleanExit(*demo, kEscapeStatus, "Escape held down");
+    xdotool(display.name(), {"keyup", "Escape"});
 }
 
 // A 65-byte strip that declares 60000 x 60000 pixels (14 GB decoded) is refused from its header, so the demo runs
@@ -155,10 +120,10 @@ TEST(DemoStrip, AStripDeclaringAnEnormousImageDoesNotHoldUpEscape) {
     const std::vector<std::uint8_t> strip = fixtures::oversizedPng();
     ASSERT_EQ(strip.size(), 65u);
     auto demo = startDemo(display.name(), {}, {}, stripOfBytes(strip));
-    ASSERT_TRUE(waitForWindow(display, *demo).has_value()) << demo->stderrText();
+    ASSERT_TRUE(waitForDemoWindow(display.name(), *demo, 30s).has_value()) << demo->stderrText();
     const auto opened = std::chrono::steady_clock::now();
-    ASSERT_TRUE(xdotool(display, {"key", "Escape"}));
-    expectCleanExit(*demo, 0, "Escape with an enormous strip");
+    ASSERT_TRUE(xdotool(display.name(), {"key", "Escape"}));
+    expectCleanExit(*demo, kEscapeStatus, "Escape with an enormous strip");
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
     // Start-up after the window opens (shaders, the first small frame) takes about a second on software GL;
     // decoding the strip as declared took 80 s.
@@ -173,9 +138,9 @@ TEST(DemoStrip, AFifoForTheStripIsNotOpened) {
     auto demo = startDemo(display.name(), {}, {}, [](const std::filesystem::path& strip) {
         ASSERT_EQ(mkfifo(strip.c_str(), 0600), 0);
     });
-    ASSERT_TRUE(waitForWindow(display, *demo).has_value()) << demo->stderrText();
-    ASSERT_TRUE(xdotool(display, {"key", "Escape"}));
-    expectCleanExit(*demo, 0, "Escape with a FIFO for the strip");
+    ASSERT_TRUE(waitForDemoWindow(display.name(), *demo, 30s).has_value()) << demo->stderrText();
+    ASSERT_TRUE(xdotool(display.name(), {"key", "Escape"}));
+    expectCleanExit(*demo, kEscapeStatus, "Escape with a FIFO for the strip");
 }
 
 struct EndCase {
@@ -191,21 +156,17 @@ TEST_P(DemoEnd, EndsWith18) {
     VirtualDisplay display(320, 180);
     ASSERT_TRUE(display.running());
     auto demo = startDemo(display.name());
-    const std::optional<ScreenWindow> window = waitForWindow(display, *demo);
+    const std::optional<ScreenWindow> window = waitForDemoWindow(display.name(), *demo, 30s);
     ASSERT_TRUE(window.has_value()) << demo->stderrText();
     GetParam().end(display, *window, *demo);
-    expectCleanExit(*demo, 18, GetParam().what);
+    expectCleanExit(*demo, kQuitStatus, GetParam().what);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, DemoEnd,
     ::testing::Values(
-        EndCase{"the desktop asks the window to close",
-                [](const VirtualDisplay& display, const ScreenWindow& window, ChildProcess&) {
-                    ASSERT_TRUE(requestWindowClose(display.name(), window.id));
-                }},
         EndCase{"Alt+F4", [](const VirtualDisplay& display, const ScreenWindow&,
-                             ChildProcess&) { ASSERT_TRUE(xdotool(display, {"key", "alt+F4"})); }},
+                             ChildProcess&) { ASSERT_TRUE(xdotool(display.name(), {"key", "alt+F4"})); }},
         EndCase{"SIGTERM",
                 [](const VirtualDisplay&, const ScreenWindow&, ChildProcess& demo) { demo.sendSignal(SIGTERM); }},
         EndCase{"SIGINT",
@@ -223,7 +184,7 @@ TEST(DemoEnd, AStopSignalRightAfterTheStartEndsWith18) {
             std::this_thread::sleep_for(100us);
         }
         demo->sendSignal(signal);
-        expectCleanExit(*demo, 18, signal == SIGTERM ? "an early SIGTERM" : "an early SIGINT");
+        expectCleanExit(*demo, kQuitStatus, signal == SIGTERM ? "an early SIGTERM" : "an early SIGINT");
     }
 }
 
@@ -245,7 +206,7 @@ TEST_P(DemoCannotStart, SaysWhatIsMissingInOneLineAndEndsWith1) {
     std::optional<VirtualDisplay> display;
     std::optional<std::string> displayName = c.display;
     if (c.ownDisplay) {
-        display.emplace(1280, 720, c.serverArguments);
+        display.emplace(kVirtualScreenWidth, kVirtualScreenHeight, c.serverArguments);
         ASSERT_TRUE(display->running());
         displayName = display->name();
     }
@@ -253,7 +214,7 @@ TEST_P(DemoCannotStart, SaysWhatIsMissingInOneLineAndEndsWith1) {
     const std::optional<ProcessEnd> end = demo->waitForEnd(20s);
     ASSERT_TRUE(end.has_value()) << c.what << ": the demo did not end";
     EXPECT_TRUE(end->exited) << c.what << ": ended by signal " << end->signal;
-    EXPECT_EQ(end->exitCode, 1) << c.what;
+    EXPECT_EQ(end->exitCode, kCannotStartStatus) << c.what;
     EXPECT_EQ(demo->stderrText(), c.expectedLine + "\n") << c.what;
 }
 

@@ -63,6 +63,8 @@ struct PlaySandbox {
         writeProgram(root / "bin" / "cmake", "echo \"$*\" >>\"$RECORD/cmake\"\n");
         writeProgram(root / "bin" / "Xvfb", "echo $$ >\"$RECORD/xvfb.pid\"\nexec /usr/bin/Xvfb \"$@\"\n");
         writeProgram(root / "build" / "run" / "orvanth", "echo $$ >\"$RECORD/demo.pid\"\n" + demoBody);
+        // What the build writes beside the demo and play.sh reads: the virtual screen.
+        fs::copy_file(runDir() / "demo-facts.sh", root / "build" / "run" / "demo-facts.sh");
     }
 
     std::unique_ptr<ChildProcess> start() const {

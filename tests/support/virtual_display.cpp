@@ -7,13 +7,16 @@
 
 #include <cstdlib>
 
+#include "demo_facts.h"
+
 namespace orvanth::test {
 
 VirtualDisplay::VirtualDisplay(int width, int height, const std::vector<std::string>& serverArguments) {
     int ready[2];
     if (pipe(ready) != 0) return;
-    std::vector<std::string> command{"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                                     std::to_string(width) + "x" + std::to_string(height) + "x24",
+    const std::string screen =
+        std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(kVirtualScreenDepth);
+    std::vector<std::string> command{"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen,
                                      "-nolisten", "tcp", "-noreset"};
     command.insert(command.end(), serverArguments.begin(), serverArguments.end());
     std::vector<char*> argv;

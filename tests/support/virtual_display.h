@@ -10,8 +10,8 @@ namespace orvanth::test {
 
 class VirtualDisplay {
 public:
-    // Starts Xvfb with one screen of the given size (24-bit colour) and waits until it accepts clients. Further
-    // server arguments may take something away, for example {"-extension", "GLX"}.
+    // Starts Xvfb with one screen of the given size, in the virtual screen's colour depth, and waits until it
+    // accepts clients. Further server arguments may take something away, for example {"-extension", "GLX"}.
     VirtualDisplay(int width, int height, const std::vector<std::string>& serverArguments = {});
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
