@@ -9,7 +9,6 @@
 
 #include "audio/wave_reader.h"
 #include "audio/wave_stream.h"
-#include "platform/standin_private.h"
 #include "platform/wave_output.h"
 
 namespace orvanth::platform {
@@ -89,9 +88,8 @@ struct WaveDevices {
     std::map<std::string, std::unique_ptr<WaveDevice>> byAlias;
     std::vector<WaveNotification> interrupted;  // superseded or aborted requests, reported at the next poll
     LPARAM lastId = 0;
-    // Devices still open at the end of the process close here, each waiting for the buffer it is playing; the
-    // windows leave the screen first, so that none stays on it while the process winds down.
-    ~WaveDevices() { hideAllWindows(); }
+    // Devices still open at the end of the process close here, each waiting for the buffer it is playing. Nothing
+    // here talks to the display: at exit it may be gone.
 };
 
 WaveDevices& devices() {
