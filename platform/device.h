@@ -227,6 +227,9 @@ bool waitEvent(Event& event, int milliseconds);
 // the platform cannot tell.
 bool keyHeldOnKeyboard(Key key);
 
+// Whether a display to show windows on was reached (false before the first window, and where none was found).
+bool displayReached();
+
 // Whether the display was lost (see EventType::DisplayLost); from then on the window functions do nothing.
 bool displayLost();
 

@@ -158,7 +158,7 @@ SDL_Window* openSdlWindow(const WindowDescription& description, std::string& err
     requestPixelFormat();
     SDL_Window* window = SDL_CreateWindow(description.title.c_str(), x, y, width, height, flags);
     if (window == nullptr) {
-        error = std::string("the display could not open a GL window: ") + SDL_GetError();
+        error = SDL_GetError();
         return nullptr;
     }
     watchForLostDisplay(window);
@@ -186,8 +186,8 @@ Window* openWindow(const WindowDescription& description, std::string& error) {
     const VideoUse use = description.mode == WindowMode::Hidden ? VideoUse::Hidden : VideoUse::Screen;
     if (!ensureVideo(use)) {
         if (use == VideoUse::Hidden) return keep(nullptr);  // a surfaceless context carries it
-        error = std::string("no display: ") + (SDL_WasInit(SDL_INIT_VIDEO) != 0 ? "" : SDL_GetError());
-        if (error == "no display: ") error = "no display to open a window on";
+        const std::string why = SDL_GetError();
+        error = why.empty() ? std::string("no display driver to try") : why;
         return nullptr;
     }
     SDL_Window* sdlWindow = openSdlWindow(description, error);
@@ -298,6 +298,7 @@ std::optional<bool> offersDisplayMode(const DisplayModeRequest& request) {
     return findMode(request).has_value();
 }
 
+bool displayReached() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 bool displayLost() { return lost; }
 
 }  // namespace orvanth::platform::device
