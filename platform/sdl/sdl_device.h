@@ -9,6 +9,7 @@ namespace orvanth::platform::device {
 
 struct Window {
     SDL_Window* sdl = nullptr;  // null for a surfaceless (hidden, no display) window
+    Size surfacelessSize;       // what a surfaceless window was opened at
     bool open = true;
 };
 

@@ -185,7 +185,11 @@ Window* openWindow(const WindowDescription& description, std::string& error) {
     }
     const VideoUse use = description.mode == WindowMode::Hidden ? VideoUse::Hidden : VideoUse::Screen;
     if (!ensureVideo(use)) {
-        if (use == VideoUse::Hidden) return keep(nullptr);  // a surfaceless context carries it
+        if (use == VideoUse::Hidden) {  // a surfaceless context carries it
+            Window* window = keep(nullptr);
+            window->surfacelessSize = Size{description.width, description.height};
+            return window;
+        }
         const std::string why = SDL_GetError();
         error = why.empty() ? std::string("no display driver to try") : why;
         return nullptr;
@@ -269,6 +273,7 @@ bool setSwapInterval(int interval) { return live() && SDL_GL_SetSwapInterval(int
 
 Size drawableSize(const Window* window) {
     Size size;
+    if (window != nullptr && window->sdl == nullptr) return window->surfacelessSize;
     if (window != nullptr && window->sdl != nullptr && live()) SDL_GL_GetDrawableSize(window->sdl, &size.width, &size.height);
     return size;
 }
