@@ -1,8 +1,8 @@
 // Sound on the web. The page decodes the soundtrack with the browser's own decoder before the program starts (it
 // ships in a format browsers read, not as a wave file) and hands it over under the file name the demo opens, so
-// the wave device hands it to the page instead of reading it: a platform sound. Playing it starts the linked
-// moment: the music from the link's offset, the clock moved on with it; a still plays nothing. The page feeds no
-// pull stream.
+// the wave device hands every file to the page instead of reading it: a platform sound. One the page has no sound
+// for stays silent, as an unplayable file does elsewhere. Playing starts the linked moment all the same: the
+// music from the link's offset, the clock moved on with it; a still plays nothing. The page feeds no pull stream.
 #include <emscripten/emscripten.h>
 
 #include "platform/web/web_private.h"
@@ -47,17 +47,18 @@ namespace orvanth::platform::device {
 
 struct PlatformSound {
     std::string file;
-    int number = 0;  // the page's number for the playing source, 0 before play
+    bool audible = false;  // the page has sound for the file
+    int number = 0;        // the page's number for the playing source, 0 before play
 };
 
 PlatformSound* openPlatformSound(const std::string& file) {
-    return pageHasSound(file.c_str()) != 0 ? new PlatformSound{file} : nullptr;
+    return new PlatformSound{file, pageHasSound(file.c_str()) != 0};
 }
 
 void playPlatformSound(PlatformSound* sound) {
     web::startLinkedMoment();
     const web::LinkedMoment moment = web::linkedMoment();
-    if (sound == nullptr || moment.paused || sound->number != 0) return;
+    if (sound == nullptr || !sound->audible || moment.paused || sound->number != 0) return;
     sound->number = startPageSound(sound->file.c_str(), static_cast<double>(moment.offsetMs) / 1000.0);
 }
 

@@ -154,7 +154,7 @@ int glVersionOfCurrentContext() {
     if (emscripten_webgl_get_current_context() == 0) return 0;
     GLint widest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &widest);
-    return widest >= kWidestTextureNeeded ? 42 : 30;
+    return widest >= device::kWidestTextureNeeded ? 42 : 30;
 }
 
 }  // namespace orvanth::platform::web
