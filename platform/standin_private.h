@@ -12,7 +12,8 @@
 //   events.cpp     -> messages.cpp, window.cpp, wave_playback.cpp
 //   messages.cpp   -> window.cpp, clock.cpp
 //   gl_context.cpp -> window.cpp
-//   wave_playback.cpp -> window.cpp (hides the windows at exit), wave_output.cpp, audio/ (the file)
+//   wave_playback.cpp -> window.cpp (hides the windows at exit), wave_output.cpp, wave_feed.cpp
+//   wave_feed.cpp  -> audio/ (the file read ahead); knows no audio library
 //   mci.cpp        -> wave_command.cpp, wave_playback.cpp
 //   window.cpp     -> display.cpp
 #include <SDL.h>

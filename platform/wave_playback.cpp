@@ -2,32 +2,16 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <cstring>
 #include <map>
 #include <memory>
 
 #include "audio/wave_reader.h"
-#include "audio/wave_stream.h"
 #include "platform/standin_private.h"
+#include "platform/wave_feed.h"
 #include "platform/wave_output.h"
 
 namespace orvanth::platform {
 namespace {
-
-// Device buffers of about 50 ms (the nearest power of two in frames) keep the end notification close to the real
-// end of the sound, and closing the device, which waits for the buffer being played, quick.
-Uint16 deviceBufferFrames(std::uint32_t rate) {
-    const double wanted = rate / 20.0;
-    Uint16 frames = 1;
-    while (frames < 8192 && frames * 2 - wanted < wanted - frames) frames = static_cast<Uint16>(frames * 2);
-    return frames;
-}
-
-// The file is read this many device buffers ahead of the device (under a second), and the first two are read
-// before the open returns, so the device's first buffer is the file's first samples.
-constexpr std::size_t kBuffersReadAhead = 16;
-constexpr std::size_t kBuffersReadAtOpen = 2;
 
 SDL_AudioFormat sdlFormat(audio::SampleType type) {
     switch (type) {
@@ -39,35 +23,16 @@ SDL_AudioFormat sdlFormat(audio::SampleType type) {
     return AUDIO_S16SYS;
 }
 
-// Shared with the audio callback; the command thread changes it only while the device is locked.
+// The audio callback: the device's next buffer, on the device's clock.
 struct Playback {
-    std::unique_ptr<audio::WaveStream> stream;
+    std::unique_ptr<WaveFeed> feed;
     const WaveOutput* output = nullptr;
-    bool playing = false;
-    bool finished = false;
-    Uint64 lastSampleMilliseconds = 0;  // when the last sample will have been played, on the device's clock
-    Uint8 silence = 0;
-    double bytesPerMillisecond = 1.0;
-    Uint32 bufferMilliseconds = 0;
 };
 
 void feedDevice(void* userdata, Uint8* stream, int length) {
     auto& playback = *static_cast<Playback*>(userdata);
-    const auto wanted = static_cast<std::size_t>(length);
-    std::size_t copied = 0;
-    if (playback.playing) {
-        if (!playback.output->realTime) playback.stream->waitFor(wanted);
-        // What the reading has not brought in yet is played as silence rather than waited for.
-        copied = playback.stream->take(std::span(reinterpret_cast<std::byte*>(stream), wanted));
-        if (playback.stream->ended()) {
-            // The buffer now handed over plays for about its own length after the one the device still holds.
-            playback.playing = false;
-            playback.finished = true;
-            playback.lastSampleMilliseconds = playback.output->milliseconds() + playback.bufferMilliseconds +
-                                              static_cast<Uint64>(static_cast<double>(copied) / playback.bytesPerMillisecond);
-        }
-    }
-    std::memset(stream + copied, playback.silence, wanted - copied);
+    fillDeviceBuffer(*playback.feed, std::span(reinterpret_cast<std::byte*>(stream), static_cast<std::size_t>(length)),
+                     playback.output->milliseconds());
 }
 
 // The device closes (and its callback ends) before the playback, and with it the reading, goes.
@@ -118,16 +83,11 @@ MCIERROR openWave(const std::string& file, const std::string& alias) {
     wanted.freq = static_cast<int>(layout.rate);
     wanted.format = sdlFormat(layout.type);
     wanted.channels = static_cast<Uint8>(layout.channels);
-    wanted.samples = deviceBufferFrames(layout.rate);
+    wanted.samples = feedSizes(layout).bufferFrames;
     wanted.callback = feedDevice;
     wanted.userdata = &playback;
-    const std::size_t bufferBytes = std::size_t{wanted.samples} * layout.frameBytes();
     playback.output = wave->output;
-    playback.silence = layout.type == audio::SampleType::U8 ? 0x80 : 0;
-    playback.bytesPerMillisecond = static_cast<double>(layout.frameBytes()) * layout.rate / 1000.0;
-    playback.bufferMilliseconds = static_cast<Uint32>(wanted.samples * 1000u / layout.rate);
-    playback.stream = std::make_unique<audio::WaveStream>(std::move(reader), kBuffersReadAhead * bufferBytes);
-    playback.stream->waitFor(kBuffersReadAtOpen * bufferBytes);
+    playback.feed = startWaveFeed(std::move(reader), wave->output->realTime);
 
     wave->device = wave->output->open(wanted);
     if (wave->device == 0) return MCIERR_HARDWARE;
@@ -144,10 +104,7 @@ MCIERROR playWave(const std::string& alias, HWND notifyWindow) {
     WaveDevice& wave = *found->second;
     wave.output->lock(wave.device);
     Playback& playback = *wave.playback;
-    // Played to its end, it plays again from the start.
-    if (playback.finished || playback.stream->ended()) playback.stream->seek(0);
-    playback.finished = false;
-    playback.playing = true;
+    playWaveFeed(*playback.feed);
     // A new request to be told replaces an older one, which is then reported as superseded.
     if (notifyWindow != nullptr && wave.notifyWindow != nullptr)
         all.interrupted.push_back({wave.notifyWindow, MCI_NOTIFY_SUPERSEDED, wave.id});
@@ -174,8 +131,7 @@ std::vector<WaveNotification> takeDueWaveNotifications() {
     for (auto& [alias, wave] : all.byAlias) {
         if (wave->notifyWindow == nullptr) continue;
         wave->output->lock(wave->device);
-        const bool ended =
-            wave->playback->finished && wave->output->milliseconds() >= wave->playback->lastSampleMilliseconds;
+        const bool ended = waveFeedEnded(*wave->playback->feed, wave->output->milliseconds());
         wave->output->unlock(wave->device);
         if (ended) {
             due.push_back({wave->notifyWindow, MCI_NOTIFY_SUCCESSFUL, wave->id});
