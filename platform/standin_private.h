@@ -12,7 +12,8 @@
 //   events.cpp     -> messages.cpp, window.cpp, wave_playback.cpp, device.h
 //   messages.cpp   -> window.cpp, clock.cpp
 //   gl_context.cpp -> window.cpp, device.h
-//   wave_playback.cpp -> window.cpp, wave_output.cpp, audio/ (the file), device.h
+//   wave_playback.cpp -> wave_output.cpp, wave_feed.cpp, audio/ (the file's judgement), device.h
+//   wave_feed.cpp  -> audio/ (the file read ahead); knows no audio library
 //   mci.cpp        -> wave_command.cpp, wave_playback.cpp
 //   window.cpp     -> display.cpp, device.h
 #include <optional>

@@ -8,24 +8,11 @@
 
 #include "audio/wave_reader.h"
 #include "audio/wave_stream.h"
+#include "platform/wave_feed.h"
 #include "platform/wave_output.h"
 
 namespace orvanth::platform {
 namespace {
-
-// Device buffers of about 50 ms (the nearest power of two in frames) keep the end notification close to the real
-// end of the sound, and closing the device, which waits for the buffer being played, quick.
-std::uint32_t deviceBufferFrames(std::uint32_t rate) {
-    const double wanted = rate / 20.0;
-    std::uint32_t frames = 1;
-    while (frames < 8192 && frames * 2 - wanted < wanted - frames) frames *= 2;
-    return frames;
-}
-
-// The file is read this many device buffers ahead of the device (under a second), and the first two are read
-// before the open (or a seek) returns, so the device's first buffer is the file's first samples.
-constexpr std::size_t kBuffersReadAhead = 16;
-constexpr std::size_t kBuffersReadAtOpen = 2;
 
 device::SampleType deviceType(audio::SampleType type) {
     switch (type) {
@@ -37,36 +24,16 @@ device::SampleType deviceType(audio::SampleType type) {
     return device::SampleType::S16;
 }
 
-// Shared with the audio callback; the command thread changes it only while the device is locked.
+// The audio callback: the device's next buffer, on the device's clock.
 struct Playback {
-    std::unique_ptr<audio::WaveStream> stream;
+    std::unique_ptr<WaveFeed> feed;
     const WaveOutput* output = nullptr;
-    bool playing = false;
-    bool finished = false;
-    std::uint64_t lastSampleMilliseconds = 0;  // when the last sample will have been played, on the device's clock
-    std::byte silence{0};
-    double bytesPerMillisecond = 1.0;
-    std::uint32_t bufferMilliseconds = 0;
-    std::size_t bufferBytes = 0;
+    std::size_t readAtOpenBytes = 0;
 };
 
 void feedDevice(void* userdata, std::span<std::byte> out) {
     auto& playback = *static_cast<Playback*>(userdata);
-    std::size_t copied = 0;
-    if (playback.playing) {
-        if (!playback.output->realTime) playback.stream->waitFor(out.size());
-        // What the reading has not brought in yet is played as silence rather than waited for.
-        copied = playback.stream->take(out);
-        if (playback.stream->ended()) {
-            // The buffer now handed over plays for about its own length after the one the device still holds.
-            playback.playing = false;
-            playback.finished = true;
-            playback.lastSampleMilliseconds =
-                playback.output->milliseconds() + playback.bufferMilliseconds +
-                static_cast<std::uint64_t>(static_cast<double>(copied) / playback.bytesPerMillisecond);
-        }
-    }
-    std::fill(out.begin() + static_cast<std::ptrdiff_t>(copied), out.end(), playback.silence);
+    fillDeviceBuffer(*playback.feed, out, playback.output->milliseconds());
 }
 
 // One wave device: a file read and fed to an audio stream, or a sound the platform plays by itself. The stream
@@ -115,18 +82,15 @@ MCIERROR openFed(WaveDevice& wave, const std::string& file) {
 
     Playback& playback = *wave.playback;
     const audio::SampleLayout layout = reader.layout();
+    const FeedSizes sizes = feedSizes(layout);
     device::AudioFormat format;
     format.type = deviceType(layout.type);
     format.rate = layout.rate;
     format.channels = static_cast<int>(layout.channels);
-    format.bufferFrames = deviceBufferFrames(layout.rate);
-    playback.bufferBytes = std::size_t{format.bufferFrames} * layout.frameBytes();
+    format.bufferFrames = sizes.bufferFrames;
     playback.output = wave.output;
-    playback.silence = std::byte{layout.type == audio::SampleType::U8 ? std::uint8_t{0x80} : std::uint8_t{0}};
-    playback.bytesPerMillisecond = static_cast<double>(layout.frameBytes()) * layout.rate / 1000.0;
-    playback.bufferMilliseconds = format.bufferFrames * 1000u / layout.rate;
-    playback.stream = std::make_unique<audio::WaveStream>(std::move(reader), kBuffersReadAhead * playback.bufferBytes);
-    playback.stream->waitFor(kBuffersReadAtOpen * playback.bufferBytes);
+    playback.readAtOpenBytes = sizes.readAtOpenBytes;
+    playback.feed = startWaveFeed(std::move(reader), wave.output->realTime);
 
     std::string error;
     wave.stream = wave.output->open(format, feedDevice, &playback, error);
@@ -167,11 +131,7 @@ MCIERROR playWave(const std::string& alias, HWND notifyWindow) {
         return 0;
     }
     wave->output->lock(wave->stream);
-    Playback& playback = *wave->playback;
-    // Played to its end, it plays again from the start.
-    if (playback.finished || playback.stream->ended()) playback.stream->seek(0);
-    playback.finished = false;
-    playback.playing = true;
+    playWaveFeed(*wave->playback->feed);
     wave->output->unlock(wave->stream);
     wave->output->start(wave->stream);
     return 0;
@@ -182,7 +142,7 @@ MCIERROR pauseWave(const std::string& alias) {
     if (wave == nullptr) return MCIERR_INVALID_DEVICE_NAME;
     if (wave->sound != nullptr) return MCIERR_UNSUPPORTED_FUNCTION;
     wave->output->lock(wave->stream);
-    wave->playback->playing = false;
+    wave->playback->feed->playing = false;
     wave->output->unlock(wave->stream);
     wave->output->pause(wave->stream);
     return 0;
@@ -192,13 +152,13 @@ MCIERROR seekWave(const std::string& alias, double seconds) {
     WaveDevice* wave = find(alias);
     if (wave == nullptr) return MCIERR_INVALID_DEVICE_NAME;
     if (wave->sound != nullptr) return MCIERR_UNSUPPORTED_FUNCTION;
-    Playback& playback = *wave->playback;
+    WaveFeed& feed = *wave->playback->feed;
     wave->output->lock(wave->stream);
-    playback.stream->seek(frameAt(seconds, playback.stream->layout().rate, playback.stream->frames()));
-    playback.finished = false;
+    feed.stream->seek(frameAt(seconds, feed.stream->layout().rate, feed.stream->frames()));
+    feed.finished = false;
     wave->output->unlock(wave->stream);
-    // A seek is heard from its first buffer.
-    playback.stream->waitFor(kBuffersReadAtOpen * playback.bufferBytes);
+    // A seek is heard from its first buffer, as an open is.
+    feed.stream->waitFor(wave->playback->readAtOpenBytes);
     return 0;
 }
 
@@ -206,9 +166,9 @@ std::optional<double> wavePosition(const std::string& alias) {
     WaveDevice* wave = find(alias);
     if (wave == nullptr || wave->sound != nullptr) return std::nullopt;
     wave->output->lock(wave->stream);
-    const std::uint64_t frame = wave->playback->stream->nextFrame();
+    const std::uint64_t frame = wave->playback->feed->stream->nextFrame();
     wave->output->unlock(wave->stream);
-    return static_cast<double>(frame) / wave->playback->stream->layout().rate;
+    return static_cast<double>(frame) / wave->playback->feed->stream->layout().rate;
 }
 
 MCIERROR closeWave(const std::string& alias) {
@@ -232,7 +192,7 @@ std::vector<WaveNotification> takeDueWaveNotifications() {
             ended = device::platformSoundEnded(wave->sound);
         } else {
             wave->output->lock(wave->stream);
-            ended = wave->playback->finished && wave->output->milliseconds() >= wave->playback->lastSampleMilliseconds;
+            ended = waveFeedEnded(*wave->playback->feed, wave->output->milliseconds());
             wave->output->unlock(wave->stream);
         }
         if (ended) {
