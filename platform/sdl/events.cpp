@@ -84,6 +84,17 @@ int buttonOf(Uint8 button) {
     }
 }
 
+// A mouse event at a place in a window, with the modifier keys held.
+Event pointerEvent(EventType type, Uint32 windowId, int x, int y) {
+    Event event;
+    event.type = type;
+    event.window = sdl::windowFromSdlId(windowId);
+    event.x = x;
+    event.y = y;
+    event.modifiers = heldModifiers();
+    return event;
+}
+
 // False for SDL's events that mean nothing to the layer.
 bool translate(const SDL_Event& from, Event& to) {
     to = Event{};
@@ -119,31 +130,22 @@ bool translate(const SDL_Event& from, Event& to) {
             to.repeat = from.key.repeat != 0;
             return true;
         case SDL_MOUSEMOTION:
-            to.type = EventType::MouseMove;
-            to.window = sdl::windowFromSdlId(from.motion.windowID);
-            to.x = from.motion.x;
-            to.y = from.motion.y;
-            to.modifiers = heldModifiers();
+            to = pointerEvent(EventType::MouseMove, from.motion.windowID, from.motion.x, from.motion.y);
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            to.type = from.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseButtonDown : EventType::MouseButtonUp;
-            to.window = sdl::windowFromSdlId(from.button.windowID);
-            to.x = from.button.x;
-            to.y = from.button.y;
+            to = pointerEvent(from.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseButtonDown : EventType::MouseButtonUp,
+                              from.button.windowID, from.button.x, from.button.y);
             to.button = buttonOf(from.button.button);
-            to.modifiers = heldModifiers();
             return true;
         case SDL_MOUSEWHEEL:
-            to.type = EventType::MouseWheel;
-            to.window = sdl::windowFromSdlId(from.wheel.windowID);
+            to = pointerEvent(EventType::MouseWheel, from.wheel.windowID, from.wheel.mouseX, from.wheel.mouseY);
             to.wheelX = from.wheel.preciseX;
             to.wheelY = from.wheel.preciseY;
             if (from.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
                 to.wheelX = -to.wheelX;
                 to.wheelY = -to.wheelY;
             }
-            to.modifiers = heldModifiers();
             return true;
         default:
             return false;

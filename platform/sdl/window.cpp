@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/device_backend.h"
 #include "platform/egl/surfaceless.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/video_drivers.h"
@@ -20,8 +21,6 @@ namespace {
 
 std::vector<std::unique_ptr<Window>> windows;  // every window ever opened; see closeWindow for why none is freed
 std::vector<SDL_Window*> windowsThatSwitched;
-thread_local GlContext* current = nullptr;
-thread_local Window* currentWindowOf = nullptr;
 volatile bool lost = false;
 
 bool live() { return !lost; }
@@ -233,7 +232,7 @@ GlContext* createContext(Window* window, std::string& error) {
 
 void deleteContext(GlContext* context) {
     if (context == nullptr) return;
-    if (current == context) makeCurrent(nullptr, nullptr);
+    if (currentContext() == context) makeCurrent(nullptr, nullptr);
     if (context->surfaceless != nullptr) egl::deleteSurfacelessContext(context->surfaceless);
     if (context->sdl != nullptr && live()) SDL_GL_DeleteContext(context->sdl);
     delete context;
@@ -242,10 +241,9 @@ void deleteContext(GlContext* context) {
 bool makeCurrent(Window* window, GlContext* context) {
     if (lost) return false;
     if (context == nullptr) {
-        if (current != nullptr && current->surfaceless != nullptr) egl::makeSurfacelessCurrent(nullptr);
+        if (currentContext() != nullptr && currentContext()->surfaceless != nullptr) egl::makeSurfacelessCurrent(nullptr);
         if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_GL_MakeCurrent(nullptr, nullptr);
-        current = nullptr;
-        currentWindowOf = nullptr;
+        noteCurrent(nullptr, nullptr);
         return true;
     }
     if (window == nullptr) return false;
@@ -254,16 +252,12 @@ bool makeCurrent(Window* window, GlContext* context) {
         if (!egl::makeSurfacelessCurrent(context->surfaceless)) return false;
     } else {
         if (window->sdl == nullptr) return false;
-        if (current != nullptr && current->surfaceless != nullptr) egl::makeSurfacelessCurrent(nullptr);
+        if (currentContext() != nullptr && currentContext()->surfaceless != nullptr) egl::makeSurfacelessCurrent(nullptr);
         if (SDL_GL_MakeCurrent(window->sdl, context->sdl) != 0) return false;
     }
-    current = context;
-    currentWindowOf = window;
+    noteCurrent(window, context);
     return true;
 }
-
-GlContext* currentContext() { return current; }
-Window* currentWindow() { return currentWindowOf; }
 
 void swap(Window* window) {
     if (window != nullptr && window->sdl != nullptr && live()) SDL_GL_SwapWindow(window->sdl);

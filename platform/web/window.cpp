@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/device_backend.h"
 #include "platform/web/web_private.h"
 
 namespace orvanth::platform::device {
@@ -31,8 +32,6 @@ namespace {
 constexpr GLint kWidestTextureNeeded = 4096;
 
 std::vector<std::unique_ptr<Window>> windows;  // kept, so a stale pointer never names another window
-GlContext* current = nullptr;
-Window* currentWindowOf = nullptr;
 
 // The page window's size in device pixels.
 EM_JS(int, pageWindowWidth, (), { return Math.floor(window.innerWidth * (window.devicePixelRatio || 1)); });
@@ -99,7 +98,7 @@ GlContext* createContext(Window* window, std::string& error) {
 
 void deleteContext(GlContext* context) {
     if (context == nullptr) return;
-    if (current == context) makeCurrent(nullptr, nullptr);
+    if (currentContext() == context) makeCurrent(nullptr, nullptr);
     emscripten_webgl_destroy_context(context->handle);
     delete context;
 }
@@ -107,20 +106,15 @@ void deleteContext(GlContext* context) {
 bool makeCurrent(Window* window, GlContext* context) {
     if (context == nullptr) {
         emscripten_webgl_make_context_current(0);
-        current = nullptr;
-        currentWindowOf = nullptr;
+        noteCurrent(nullptr, nullptr);
         return true;
     }
     if (window == nullptr || emscripten_webgl_make_context_current(context->handle) != EMSCRIPTEN_RESULT_SUCCESS) {
         return false;
     }
-    current = context;
-    currentWindowOf = window;
+    noteCurrent(window, context);
     return true;
 }
-
-GlContext* currentContext() { return current; }
-Window* currentWindow() { return currentWindowOf; }
 
 void swap(Window* window) {
     if (window != nullptr) waitForNextAnimationFrame();
