@@ -171,6 +171,13 @@ std::optional<double> wavePosition(const std::string& alias) {
     return static_cast<double>(frame) / wave->playback->feed->stream->layout().rate;
 }
 
+std::optional<double> waveLength(const std::string& alias) {
+    WaveDevice* wave = find(alias);
+    if (wave == nullptr || wave->sound != nullptr) return std::nullopt;
+    const audio::WaveStream& stream = *wave->playback->feed->stream;
+    return static_cast<double>(stream.frames()) / stream.layout().rate;
+}
+
 MCIERROR closeWave(const std::string& alias) {
     auto& all = devices();
     const auto found = all.byAlias.find(alias);
