@@ -6,6 +6,7 @@
 // process; from then on nothing here talks to the display again (a window on a dead connection waits for ever
 // for the answer to a hide or a full-screen change).
 #include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <memory>
@@ -33,16 +34,23 @@ int noteIoError(Display*) {
 void returnFromIoError(Display*, void*) { sdl::noteDisplayLost(); }
 
 // Without these, Xlib prints its complaint and ends the process from inside whatever call met the broken
-// connection, and the exit handlers then talk to the dead display.
+// connection, and the exit handlers then talk to the dead display. They are set in the Xlib that SDL loaded
+// (asked for by name, not linked: SDL opens it only where it runs on X11).
 void watchForLostDisplay(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
     static Display* watched = nullptr;
     if (watched == info.info.x11.display) return;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (xlib == nullptr) return;
+    const auto setHandler = reinterpret_cast<decltype(&::XSetIOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+    const auto setExitHandler =
+        reinterpret_cast<decltype(&::XSetIOErrorExitHandler)>(dlsym(xlib, "XSetIOErrorExitHandler"));
+    if (setHandler == nullptr || setExitHandler == nullptr) return;
     watched = info.info.x11.display;
-    XSetIOErrorHandler(noteIoError);
-    XSetIOErrorExitHandler(watched, returnFromIoError, nullptr);
+    setHandler(noteIoError);
+    setExitHandler(watched, returnFromIoError, nullptr);
 }
 #else
 void watchForLostDisplay(SDL_Window*) {}
