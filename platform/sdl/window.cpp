@@ -136,6 +136,14 @@ Window* keep(SDL_Window* sdlWindow) {
     return window;
 }
 
+// A hidden window where no display can carry it: a surfaceless context will.
+Window* keepSurfaceless(const WindowDescription& description) {
+    Window* window = keep(nullptr);
+    window->hidden = true;
+    window->surfacelessSize = Size{description.width, description.height};
+    return window;
+}
+
 SDL_Window* openSdlWindow(const WindowDescription& description, std::string& error) {
     std::optional<FullScreenPlan> fullScreen;
     if (description.mode == WindowMode::FullScreen) {
@@ -192,18 +200,18 @@ Window* openWindow(const WindowDescription& description, std::string& error) {
     }
     const VideoUse use = description.mode == WindowMode::Hidden ? VideoUse::Hidden : VideoUse::Screen;
     if (!ensureVideo(use)) {
-        if (use == VideoUse::Hidden) {  // a surfaceless context carries it
-            Window* window = keep(nullptr);
-            window->surfacelessSize = Size{description.width, description.height};
-            return window;
-        }
+        if (use == VideoUse::Hidden) return keepSurfaceless(description);
         const std::string why = SDL_GetError();
         error = why.empty() ? std::string("no display driver to try") : why;
         return nullptr;
     }
     SDL_Window* sdlWindow = openSdlWindow(description, error);
+    // A display that cannot open a GL window (one without GLX) still leaves the surfaceless context.
+    if (sdlWindow == nullptr && use == VideoUse::Hidden) return keepSurfaceless(description);
     if (sdlWindow == nullptr) return nullptr;
-    return keep(sdlWindow);
+    Window* window = keep(sdlWindow);
+    window->hidden = use == VideoUse::Hidden;
+    return window;
 }
 
 // The window is only hidden: a GL context made for it stays valid, and drawing after the close goes nowhere
@@ -233,7 +241,14 @@ GlContext* createContext(Window* window, std::string& error) {
     SDL_GL_MakeCurrent(previousWindow, previousContext);
     if (made->sdl == nullptr) {
         error = std::string("cannot create a GL context: ") + SDL_GetError();
-        return nullptr;
+        // A hidden window's context may as well be surfaceless, where the display gives none.
+        if (!window->hidden) return nullptr;
+        std::string eglError;
+        made->surfaceless = egl::createSurfacelessContext(eglError);
+        if (made->surfaceless == nullptr) {
+            error += "; " + eglError;
+            return nullptr;
+        }
     }
     return made.release();
 }
