@@ -104,7 +104,7 @@ MCIERROR playWave(const std::string& alias, HWND notifyWindow) {
     WaveDevice& wave = *found->second;
     wave.output->lock(wave.device);
     Playback& playback = *wave.playback;
-    playWaveFeed(*playback.feed);
+    playWaveFeed(*playback.feed, wave.output->milliseconds());
     // A new request to be told replaces an older one, which is then reported as superseded.
     if (notifyWindow != nullptr && wave.notifyWindow != nullptr)
         all.interrupted.push_back({wave.notifyWindow, MCI_NOTIFY_SUPERSEDED, wave.id});

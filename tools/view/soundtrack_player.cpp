@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstring>
 
 #include "tools/common/data_file.h"
@@ -12,6 +13,8 @@ namespace {
 // About a second read ahead of the device, in device buffers of 4096 frames.
 constexpr Uint16 kBufferFrames = 4096;
 constexpr std::size_t kBuffersReadAhead = 12;
+// A disk that does not answer holds a seek up no longer than this; the music then starts with silence.
+constexpr std::chrono::milliseconds kLongestWaitAfterSeek{250};
 
 SDL_AudioFormat sdlFormat(audio::SampleType type) {
     switch (type) {
@@ -76,7 +79,7 @@ void SoundtrackPlayer::playFrom(double t) {
     SDL_LockAudioDevice(device_);
     stream_->seek(frameAt(t, stream_->layout().rate, stream_->frames()));
     SDL_UnlockAudioDevice(device_);
-    stream_->waitFor(bufferBytes_);  // a seek is heard from its first buffer
+    stream_->waitFor(bufferBytes_, kLongestWaitAfterSeek);  // a seek is heard from its first buffer
     SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -96,8 +99,8 @@ void SoundtrackPlayer::fill(void* self, Uint8* stream, int length) {
     auto& player = *static_cast<SoundtrackPlayer*>(self);
     const auto wanted = static_cast<std::size_t>(length);
     // What the reading has not brought in yet (just after a seek) is played as silence rather than waited for.
-    const std::size_t copied = player.stream_->take(std::span(reinterpret_cast<std::byte*>(stream), wanted));
-    std::memset(stream + copied, player.silence_, wanted - copied);
+    std::memset(stream, player.silence_, wanted);
+    player.stream_->take(std::span(reinterpret_cast<std::byte*>(stream), wanted));
 }
 
 }  // namespace orvanth::view
