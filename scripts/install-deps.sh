@@ -5,7 +5,8 @@
 #
 #   play     build the demo and play it (with a virtual display and a screenshot tool where there is no display)
 #   test     build everything and run the whole suite under a virtual display (its farm tests start a private
-#            Slurm cluster, its capture tests run ffmpeg)
+#            Slurm cluster, its capture tests run ffmpeg, its sound tests a private PipeWire with a null sink and
+#            a slow disk of their own over FUSE)
 #   package  make the demo's Debian package (after `play`)
 #   fuzz     the suites under the sanitizers and the libFuzzer targets (clang and its runtime), after `test`
 #   farm     capture shards on a worker and the assembly (the tools, GNU parallel, ffmpeg, jq for the bench's
@@ -43,7 +44,8 @@ for job in "$@"; do
     test)
       packages+=("${build[@]}" "${tools[@]}" "${virtual_display[@]}"
         libgtest-dev libgmock-dev libbenchmark-dev xdotool imagemagick dpkg-dev glslang-tools
-        slurm-wlm munge parallel jq)
+        slurm-wlm munge parallel jq
+        pipewire wireplumber pipewire-pulse pipewire-bin pulseaudio-utils fuse3 python3-fusepy)
       ;;
     package) packages+=(dpkg-dev binutils) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;

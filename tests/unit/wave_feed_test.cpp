@@ -102,17 +102,6 @@ struct GatedStream : std::istream {
 const WaveLayout kLayout;  // 44.1 kHz, 16-bit stereo: the feed's buffers are 2048 frames
 constexpr std::size_t kFrameBytes = 4;
 
-// Every frame tells where it stands: frame i holds i % 32000 + 1 on the left, its negation on the right.
-std::string numberedFrames(std::size_t frames) {
-    std::string out;
-    for (std::size_t i = 0; i < frames; ++i) {
-        const auto left = static_cast<std::int16_t>(i % 32000 + 1);
-        appendLittleEndian(out, static_cast<std::uint16_t>(left), 2);
-        appendLittleEndian(out, static_cast<std::uint16_t>(-left), 2);
-    }
-    return out;
-}
-
 audio::WaveReader gatedReader(const std::string& samples, const std::shared_ptr<Gate>& gate) {
     const std::string file = waveFileBytes(kLayout, samples);
     return audio::WaveReader(std::make_unique<GatedStream>(file, 44, gate), file.size());
@@ -207,8 +196,11 @@ TEST(SlowRead, TheDeviceGetsSilenceThenTheSamplesAtTheirOwnPositions) {
     const std::string next = device.pull();
     EXPECT_EQ(next, samples.substr(at, next.size())) << "a read in time is heard at its own frames";
 
-    gate->openForGood();
-    while (!feed->finished) device.pull();
+    gate->openForGood();  // from here on each buffer is waited for, as by a device that is never early
+    while (!feed->finished) {
+        ASSERT_TRUE(feed->stream->waitFor(2048 * kFrameBytes, audio::kWaitAsLongAsItTakes));
+        device.pull();
+    }
     const std::string& played = device.played;
     ASSERT_GE(played.size(), samples.size());
     std::size_t heard = 0;
