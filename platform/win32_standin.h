@@ -1,8 +1,8 @@
 #pragma once
 // The public face of platform/: the small subset of Windows window, message, pixel-format, GL-context, clock and
-// multimedia services that the demo host calls (and the tests drive), written for this project and implemented on
-// SDL2 (see standin_private.h for how the files here fit together). Names, records and constant values are those
-// the host code is written against; records carry only the fields used here.
+// multimedia services that the demo host calls (and the tests drive), written for this project and implemented
+// once over the device layer, device.h (see standin_private.h for how the files here fit together). Names, records
+// and constant values are those the host code is written against; records carry only the fields used here.
 #include <cstdint>
 
 #define WINAPI
@@ -139,6 +139,7 @@ constexpr MCIERROR MCIERR_HARDWARE = MCIERR_BASE + 6;
 constexpr MCIERROR MCIERR_UNRECOGNIZED_COMMAND = MCIERR_BASE + 5;
 constexpr MCIERROR MCIERR_INVALID_DEVICE_NAME = MCIERR_BASE + 7;
 constexpr MCIERROR MCIERR_MISSING_PARAMETER = MCIERR_BASE + 17;
+constexpr MCIERROR MCIERR_UNSUPPORTED_FUNCTION = MCIERR_BASE + 18;
 constexpr MCIERROR MCIERR_FILE_NOT_FOUND = MCIERR_BASE + 19;
 constexpr MCIERROR MCIERR_DUPLICATE_ALIAS = MCIERR_BASE + 33;
 constexpr MCIERROR MCIERR_NO_CLOSING_QUOTE = MCIERR_BASE + 38;

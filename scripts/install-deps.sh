@@ -5,7 +5,8 @@
 #
 #   play     build the demo and play it (with a virtual display and a screenshot tool where there is no display)
 #   test     build everything and run the whole suite under a virtual display (its farm tests start a private
-#            Slurm cluster, its capture tests run ffmpeg)
+#            Slurm cluster, its capture tests run ffmpeg, its sound tests a private PipeWire with a null sink and
+#            a slow disk of their own over FUSE)
 #   package  make the Debian packages of the demo and its tools (after `play`), and check them with lintian
 #   fuzz     the suites under the sanitizers and the libFuzzer targets (clang and its runtime), after `test`
 #   farm     capture shards on a worker and the assembly (the tools, GNU parallel, ffmpeg, jq for the bench's
@@ -17,17 +18,18 @@ set -euo pipefail
 usage="usage: install-deps.sh play|test|package|fuzz|farm|windows|web ..."
 [ $# -gt 0 ] || { echo "$usage" >&2; exit 2; }
 
-# Building the demo: the compiler, the libraries it links, Mesa's GL, and what makes its two data files; and the
-# header-only libraries of the tools beside it (their command lines, their figures for scripts), which every
-# configure of the tree reads.
+# Building the demo: the compiler, the libraries it links, Mesa's GL, and what makes its two data files; the EGL
+# headers of the device layer's surfaceless context (libEGL itself is opened at run time); and the header-only
+# libraries of the tools beside it (their command lines, their figures for scripts), which every configure of the
+# tree reads.
 build=(
   cmake g++ make pkg-config
-  libsdl2-dev libepoxy-dev libfreeimage-dev libx11-dev libgl1-mesa-dri
+  libsdl2-dev libepoxy-dev libfreeimage-dev libx11-dev libegl-dev libgl1-mesa-dri
   libfreetype-dev fonts-dejavu-core
   libcli11-dev nlohmann-json3-dev
 )
 # The tools beside it: an offscreen GL context through EGL, ffmpeg for videos, gnuplot for the tracks' plot.
-tools=(libegl1 libegl-dev ffmpeg gnuplot-nox)
+tools=(libegl1 ffmpeg gnuplot-nox)
 virtual_display=(xvfb xauth)
 
 packages=()
@@ -42,7 +44,8 @@ for job in "$@"; do
     test)
       packages+=("${build[@]}" "${tools[@]}" "${virtual_display[@]}"
         libgtest-dev libgmock-dev libbenchmark-dev xdotool imagemagick dpkg-dev glslang-tools
-        slurm-wlm munge parallel jq help2man lintian man-db)
+        slurm-wlm munge parallel jq help2man lintian man-db
+        pipewire wireplumber pipewire-pulse pipewire-bin pulseaudio-utils fuse3 python3-fusepy)
       ;;
     package) packages+=(dpkg-dev binutils help2man lintian libegl1 libegl-dev) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;

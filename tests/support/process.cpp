@@ -7,7 +7,10 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "tests/support/paths.h"
 
@@ -109,6 +112,26 @@ std::optional<ProcessEnd> ChildProcess::waitForEnd(std::chrono::milliseconds tim
         if (const std::optional<int> status = tools::waitForChildStatus(child_, timeout)) end_ = decode(*status);
     }
     return end_;
+}
+
+std::optional<ProcessEnd> ChildProcess::waitForMainThreadEnd(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (const std::optional<ProcessEnd> end = waitForEnd(std::chrono::milliseconds(0))) return end;
+        // The main thread's state is the third field of /proc/PID/stat, its exit status (as waitpid gives it)
+        // the 52nd; the name in parentheses before them may hold spaces.
+        std::ifstream file("/proc/" + std::to_string(child_.pid) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::size_t afterName = stat.rfind(')');
+        if (afterName != std::string::npos) {
+            std::istringstream fields(stat.substr(afterName + 2));
+            std::vector<std::string> field{"pid", "name"};
+            for (std::string value; fields >> value;) field.push_back(value);
+            if (field.size() >= 52 && (field[2] == "Z" || field[2] == "X")) return decode(std::stoi(field[51]));
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::string ChildProcess::stderrText() const { return readFile(stderrPath_); }

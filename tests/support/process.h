@@ -41,6 +41,10 @@ public:
     bool catchesSignal(int signal) const;
     // The end, or nothing when the child is still running after `timeout`.
     std::optional<ProcessEnd> waitForEnd(std::chrono::milliseconds timeout);
+    // The end of its main thread (its exit status), or nothing when that still runs after `timeout`. A process
+    // ends, and can be waited for, only once every thread has; one held in the kernel (inside a read that a FUSE
+    // server never answers) keeps it from ending until the read returns, long after the program has exited.
+    std::optional<ProcessEnd> waitForMainThreadEnd(std::chrono::milliseconds timeout);
     std::string stderrText() const;
     std::string stdoutText() const;  // with keepStdout; else empty
 

@@ -51,6 +51,25 @@ inline std::string waveFileBytes(const WaveLayout& layout, const std::string& sa
     return waveHeaderBytes(layout, static_cast<std::uint32_t>(samples.size())) + samples;
 }
 
+// 16-bit stereo frames that each tell where they stand, none of them silent: frame i holds i % 32767 + 1 on the
+// left and i / 32767 + 1 on the right, so a frame played at another place than its own shows.
+inline std::string numberedFrames(std::size_t frames) {
+    std::string out;
+    for (std::size_t i = 0; i < frames; ++i) {
+        appendLittleEndian(out, i % 32767 + 1, 2);
+        appendLittleEndian(out, i / 32767 + 1, 2);
+    }
+    return out;
+}
+
+// Which of numberedFrames' frames these 4 bytes are.
+inline std::size_t numberedFrameIndex(const std::string& frame) {
+    const auto value = [&](std::size_t at) {
+        return std::size_t{static_cast<unsigned char>(frame[at])} | std::size_t{static_cast<unsigned char>(frame[at + 1])} << 8;
+    };
+    return (value(2) - 1) * 32767 + value(0) - 1;
+}
+
 // A tone that never rests on zero, so leading or trailing silence can be told apart from the sound, in the
 // layout's sample encoding.
 inline std::string toneSamples(const WaveLayout& layout, double seconds) {

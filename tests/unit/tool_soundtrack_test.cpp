@@ -2,13 +2,14 @@
 // length and the viewer no sound, each with the reason, at once and without reading the samples.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/support/paths.h"
 #include "tests/unit/mci_test_support.h"
 #include "tools/capture/soundtrack_length.h"
 #include "tools/common/data_file.h"
-#include "tools/view/soundtrack_player.h"
+#include "tools/view/soundtrack.h"
 
 namespace orvanth::test {
 namespace {
@@ -28,7 +29,7 @@ void PrintTo(const Refused& refused, std::ostream* out) { *out << refused.name; 
 class RefusedSoundtrack : public testing::TestWithParam<Refused> {
 protected:
     void SetUp() override {
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
         folder_ = testBuildDir() / "tool_soundtrack" / GetParam().name;
         fs::remove_all(folder_);
         fs::create_directories(folder_);
@@ -47,7 +48,7 @@ TEST_P(RefusedSoundtrack, GivesTheCaptureNoLengthAndTheViewerNoSoundWithTheReaso
     EXPECT_EQ(capture::soundtrackSeconds(file_.string()), std::nullopt);
     EXPECT_EQ(tools::soundtrackProblem(file_.string()), "it " + std::string(GetParam().reason));
 
-    view::SoundtrackPlayer player;
+    view::Soundtrack player;
     std::string error;
     EXPECT_FALSE(player.open(file_.string(), error));
     EXPECT_EQ(error, "cannot read " + file_.string() + ": it " + GetParam().reason);
@@ -61,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RefusedSoundtrack,
     testing::Values(Refused{"TenHz", {wavePcm, 1, 10, 16}, 200, 44 + 200, "plays at a rate outside 8 to 192 kHz"},
                     Refused{"FourGigabytesDeclared", kCdAudio, 0xFFFFFFF0u, 44 + 0xFFFFFFF0ull, "lasts more than an hour"},
-                    Refused{"Truncated", kCdAudio, 176400, 44 + 176399, "declares more sound than the file holds"}),
+                    Refused{"Truncated", kCdAudio, 176400, 44 + 176399, "declares more sound than the file holds"},
+                    Refused{"NoWholeFrame", kCdAudio, 3, 44 + 176400, "declares no sound (not one whole frame)"},
+                    Refused{"NoData", kCdAudio, 0, 44 + 176400, "declares no sound (not one whole frame)"}),
     [](const testing::TestParamInfo<Refused>& param) { return std::string(param.param.name); });
 
 TEST(ToolSoundtrack, APlayableOneHasItsLengthFromTheHeader) {

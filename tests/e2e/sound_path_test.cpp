@@ -1,0 +1,160 @@
+// The demo's sound path when the disk does not behave, run from outside: a soundtrack whose reads never return
+// holds no stop up, and one read slowly plays on the music's own clock and ends when the music does. The disk is a
+// FUSE folder the test serves (tests/support/slow_folder.py).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "data_files.h"
+#include "tests/support/paths.h"
+#include "tests/support/process.h"
+#include "tests/support/slow_folder.h"
+#include "tests/support/virtual_display.h"
+#include "tests/support/x11_screen.h"
+#include "tests/unit/mci_test_support.h"
+
+namespace orvanth::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr std::size_t kFrameBytes = 4;  // the numbered frames: 16-bit stereo
+constexpr std::size_t kRate = 44100;
+
+// A source folder holding the demo's strip and a soundtrack of numbered frames.
+fs::path sourceWithSoundtrack(const fs::path& scratch, double seconds) {
+    const fs::path source = scratch / "source";
+    fs::create_directories(source);
+    fs::copy_file(runDir() / kShoutOutStripFile, source / kShoutOutStripFile);
+    writeFile(source / kSoundtrackFile, waveFileBytes(WaveLayout{}, numberedFrames(static_cast<std::size_t>(seconds * kRate))));
+    return source;
+}
+
+std::unique_ptr<ChildProcess> startDemoIn(const fs::path& folder, std::map<std::string, std::optional<std::string>> environment) {
+    ProcessOptions options;
+    options.program = runDir() / "orvanth";
+    options.workingDirectory = folder;
+    environment["WAYLAND_DISPLAY"] = std::nullopt;
+    options.environment = environment;
+    return std::make_unique<ChildProcess>(options);
+}
+
+std::optional<ScreenWindow> waitForTheWindow(const VirtualDisplay& display, ChildProcess& demo) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline && !demo.waitForEnd(0ms)) {
+        if (auto window = findMappedWindow(display.name(), "Orvanth I")) return window;
+        std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+}
+
+struct Stop {
+    const char* name;
+    void (*send)(const VirtualDisplay& display, const ScreenWindow& window, ChildProcess& demo);
+    int status;
+};
+
+void PrintTo(const Stop& stop, std::ostream* out) { *out << stop.name; }
+
+class DemoOnAStalledDisk : public testing::TestWithParam<Stop> {};
+
+// The soundtrack's reads never return while the demo runs: every way of stopping it still ends it, with its status.
+TEST_P(DemoOnAStalledDisk, EndsWhileTheSoundtrackReadNeverReturns) {
+    const fs::path scratch = scratchFolder();
+    std::unique_ptr<ChildProcess> demo;  // goes after the folder: only then can its held read, and it, end
+    SlowFolder folder(sourceWithSoundtrack(scratch, 5.0), scratch / "disk", kSoundtrackFile, std::nullopt);
+    ASSERT_TRUE(folder.mounted()) << "FUSE: " << folder.problem();
+    VirtualDisplay display(320, 180);
+    ASSERT_TRUE(display.running());
+    demo = startDemoIn(folder.path(), {{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}});
+    const std::optional<ScreenWindow> window = waitForTheWindow(display, *demo);
+    ASSERT_TRUE(window.has_value()) << demo->stderrText();
+    ASSERT_TRUE(folder.waitForAHeldRead(30s)) << "the soundtrack was never read past its header";
+
+    GetParam().send(display, *window, *demo);
+    // The read is still held, and stays so until the folder goes after the test; the kernel keeps the thread inside
+    // it, and so the process, until then, but the program itself has ended.
+    const std::optional<ProcessEnd> end = demo->waitForMainThreadEnd(30s);
+    ASSERT_TRUE(end.has_value()) << "the demo waits for the read";
+    EXPECT_TRUE(end->exited) << "ended by signal " << end->signal;
+    EXPECT_EQ(end->exitCode, GetParam().status);
+    EXPECT_EQ(demo->stderrText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DemoOnAStalledDisk,
+    testing::Values(
+        Stop{"Escape",
+             [](const VirtualDisplay& display, const ScreenWindow&, ChildProcess&) {
+                 ASSERT_TRUE(runAndCapture({"xdotool", "key", "Escape"}, {{"DISPLAY", display.name()}}).has_value());
+             },
+             0},
+        Stop{"CloseRequest",
+             [](const VirtualDisplay& display, const ScreenWindow& window, ChildProcess&) {
+                 ASSERT_TRUE(requestWindowClose(display.name(), window.id));
+             },
+             18},
+        Stop{"SIGTERM", [](const VirtualDisplay&, const ScreenWindow&, ChildProcess& demo) { demo.sendSignal(SIGTERM); }, 18},
+        Stop{"SIGINT", [](const VirtualDisplay&, const ScreenWindow&, ChildProcess& demo) { demo.sendSignal(SIGINT); }, 18}),
+    [](const testing::TestParamInfo<Stop>& param) { return std::string(param.param.name); });
+
+// Each read of a 5 s soundtrack takes half a second, longer than the sound it brings: the device plays silence where
+// a sample was not read in time and every sample it does play at that sample's own place, and the music, and with
+// it the demo, ends when its five seconds have been played.
+TEST(DemoOnASlowDisk, TheMusicKeepsItsOwnClockAndEndsWithIt) {
+    const fs::path scratch = scratchFolder();
+    constexpr double kSeconds = 5.0;
+    const std::string samples = numberedFrames(static_cast<std::size_t>(kSeconds * kRate));
+    SlowFolder folder(sourceWithSoundtrack(scratch, kSeconds), scratch / "disk", kSoundtrackFile, 0.5);
+    ASSERT_TRUE(folder.mounted()) << "FUSE: " << folder.problem();
+    VirtualDisplay display(320, 180);
+    ASSERT_TRUE(display.running());
+    const fs::path played = scratch / "played.raw";  // SDL's disk device writes each buffer it plays, in real time
+    auto demo = startDemoIn(folder.path(), {{"DISPLAY", display.name()},
+                                            {"SDL_AUDIODRIVER", "disk"},
+                                            {"SDL_DISKAUDIOFILE", played.string()}});
+    const std::optional<ProcessEnd> end = demo->waitForEnd(120s);
+    ASSERT_TRUE(end.has_value()) << "the demo did not end by itself";
+    EXPECT_EQ(end->exitCode, 18) << demo->stderrText();
+
+    std::ifstream in(played, std::ios::binary);
+    const std::string device((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Device time 0 is the play; before it the device played silence while paused. The first frame heard says
+    // where the play was, and every other frame heard must be the sound's frame at the same distance from it.
+    const std::size_t frames = device.size() / kFrameBytes;
+    const auto frameAt = [&](const std::string& bytes, std::size_t frame) { return bytes.substr(frame * kFrameBytes, kFrameBytes); };
+    const std::string silence(kFrameBytes, '\0');
+    std::size_t first = 0;
+    while (first < frames && frameAt(device, first) == silence) ++first;
+    ASSERT_LT(first, frames) << "nothing was heard";
+    const std::size_t heardFrame = numberedFrameIndex(frameAt(device, first));
+    ASSERT_GE(first, heardFrame) << "the first frame heard is from before the play";
+    const std::size_t playedAt = first - heardFrame;  // where the sound's frame 0 was due
+    std::size_t heard = 0;
+    for (std::size_t frame = playedAt; frame < frames && frame - playedAt < samples.size() / kFrameBytes; ++frame) {
+        const std::string got = frameAt(device, frame);
+        if (got == silence) continue;
+        ++heard;
+        if (got != frameAt(samples, frame - playedAt)) {
+            ADD_FAILURE() << "device frame " << frame - playedAt << " after the play is another frame of the sound";
+            break;
+        }
+    }
+    EXPECT_GT(heard, 0u);
+    // The device is closed when the demo ends, soon after the end notification: it has played the five seconds
+    // and little more, not the silence of every late read on top.
+    const double secondsPlayed = static_cast<double>(frames - playedAt) / kRate;
+    EXPECT_GE(secondsPlayed, kSeconds);
+    EXPECT_LT(secondsPlayed, kSeconds + 1.5);
+}
+
+}  // namespace
+}  // namespace orvanth::test

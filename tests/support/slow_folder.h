@@ -1,0 +1,39 @@
+#pragma once
+// A folder on a disk that does not behave, for one test: the files of a source folder served over FUSE
+// (slow_folder.py beside this file), one of them read slowly or never.
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tests/support/process.h"
+
+namespace orvanth::test {
+
+class SlowFolder {
+public:
+    // Serves `source` at `mount` (made if missing). Reads of `slowFile` past its header each take `delaySeconds`,
+    // or never return when no delay is given. Waits until the folder is mounted.
+    SlowFolder(const std::filesystem::path& source, const std::filesystem::path& mount, const std::string& slowFile,
+               std::optional<double> delaySeconds);
+    SlowFolder(const SlowFolder&) = delete;
+    SlowFolder& operator=(const SlowFolder&) = delete;
+    // Stops serving (reads still held then fail) and takes the folder away.
+    ~SlowFolder();
+
+    bool mounted() const { return mounted_; }
+    const std::filesystem::path& path() const { return mount_; }
+    // What the server said when it could not mount, for a failing test's message.
+    std::string problem() const;
+
+    // Waits, at most `patience`, until a read of the slow file is being held (never returning).
+    bool waitForAHeldRead(std::chrono::milliseconds patience);
+
+private:
+    std::filesystem::path mount_;
+    std::unique_ptr<ChildProcess> server_;
+    bool mounted_ = false;
+};
+
+}  // namespace orvanth::test
