@@ -125,18 +125,26 @@ std::string formatValue(float value) {
 }
 
 std::string formatTime(float t) {
-    std::string best = formatValue(t);
+    // A plain number where it has at most four decimals, else a cut word from a number of at most three where one
+    // fits (a frame or a step from a time on the music's grid).
+    const std::string plain = formatValue(t);
+    const std::size_t point = plain.find('.');
+    const bool exponent = plain.find('e') != std::string::npos;
+    if (!exponent && (point == std::string::npos || plain.size() - point - 1 <= 4)) return plain;
+    std::string best;
     for (const TimeSuffix& suffix : kTimeSuffixes) {
-        // The number before the suffix: what is left of t without the offset, to at most four decimals.
         const double offset = suffix.after(0.0);
-        const double base = std::round((static_cast<double>(t) - offset) * 10000.0) / 10000.0;
+        const double base = std::round((static_cast<double>(t) - offset) * 1000.0) / 1000.0;
         char text[32];
-        const auto result = std::to_chars(text, text + sizeof text, base);
-        const std::string word = std::string(text, result.ptr) + std::string(suffix.text);
+        const auto result = std::to_chars(text, text + sizeof text, base, std::chars_format::fixed, 3);
+        std::string number(text, result.ptr);
+        while (number.back() == '0') number.pop_back();
+        if (number.back() == '.') number.pop_back();
+        const std::string word = number + std::string(suffix.text);
         const std::optional<float> back = parseTime(word);
-        if (back && bitsOf(*back) == bitsOf(t) && word.size() < best.size()) best = word;
+        if (back && bitsOf(*back) == bitsOf(t) && (best.empty() || word.size() < best.size())) best = word;
     }
-    return best;
+    return best.empty() ? plain : best;
 }
 
 ScriptRead readScript(std::string_view text, std::string_view fileName) {

@@ -56,8 +56,8 @@ std::string writeScript(const Script& script, const Tracks& tracks);
 std::optional<float> parseTime(std::string_view word);
 std::optional<float> parseValue(std::string_view word);
 
-// The shortest words that read back as exactly `t` and `value`: a time as a plain number or as T+step, T-frame,
-// T+frame or T+frame+step where that is shorter.
+// Words that read back as exactly `t` and `value`: the shortest decimal number, but for a time that needs more
+// than four decimals, T+step, T-frame, T+frame or T+frame+step from a T of at most three where one fits.
 std::string formatTime(float t);
 std::string formatValue(float value);
 
