@@ -15,7 +15,7 @@
 #include "animation/key_times.h"
 #include "animation/parameter_tracks.h"
 #include "shaders/shader_texts.h"
-#include "tests/unit/frozen_script/frozen_tables.h"
+#include "tests/support/frozen_script/frozen_tables.h"
 
 namespace orvanth {
 namespace {

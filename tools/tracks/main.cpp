@@ -1,12 +1,15 @@
 // orvanth-tracks: the demo's script at given times, as CSV on standard output, or as a picture.
 //   orvanth-tracks T...             one CSV row per time T (seconds), after a header line
 //   orvanth-tracks --plot FILE.png  all 21 tracks over the script, drawn by gnuplot
+//   --script FILE                   a script file read instead of the script built in
 // `orvanth-tracks --help` lists the options and exit statuses.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "animation/script_tracks.h"
 #include "tools/common/command_line.h"
 #include "tools/tracks/track_csv.h"
 #include "tools/tracks/track_plot.h"
@@ -22,6 +25,7 @@ constexpr int kExitPlotFailed = 3;
 struct Given {
     std::vector<std::string> times;
     std::string plot;
+    std::string script;
 };
 
 // A time as parseTime reads it: a decimal number in single precision range, infinities allowed, NaN not.
@@ -45,8 +49,13 @@ void declareOptions(CLI::App& app, Given& given) {
         ->type_name("FILE.png")
         ->check(notEmpty())
         ->excludes(times);
+    app.add_option("--script", given.script,
+                   "read the script from FILE (animation/script.keys and its edits) instead of the\n"
+                   "script built into the demo")
+        ->type_name("FILE")
+        ->check(notEmpty());
     app.footer("Exit status: " + std::to_string(kExitDone) + " done, " + std::to_string(kExitBadInput) +
-               " bad command line, " + std::to_string(kExitPlotFailed) + " the plot could not be made");
+               " bad command line or script, " + std::to_string(kExitPlotFailed) + " the plot could not be made");
 }
 
 int fail(int status, const std::string& line) {
@@ -67,16 +76,25 @@ int main(int argc, char** argv) {
     }
     if (!read.error.empty()) return fail(kExitBadInput, read.error);
 
+    // The script's reader says what is wrong as FILE:LINE: what; that line is the tool's.
+    std::unique_ptr<const orvanth::ScriptTable> script;
+    if (!given.script.empty()) {
+        const orvanth::script::ScriptRead scriptRead = orvanth::script::readScriptFile(given.script);
+        if (!scriptRead.script) return fail(kExitBadInput, scriptRead.problem);
+        script = orvanth::scriptTable(scriptRead.script->tracks);
+    }
+    const orvanth::TrackTable& tracks = script ? script->tracks : orvanth::kParameterTracks;
+
     if (!given.plot.empty()) {
         std::string error;
-        if (!writePlot(given.plot, error)) return fail(kExitPlotFailed, error);
+        if (!writePlot(given.plot, error, tracks)) return fail(kExitPlotFailed, error);
         return kExitDone;
     }
     if (given.times.empty()) {
         return fail(kExitBadInput, "nothing to do: give times T... or " + app.get_option("--plot")->get_name() +
                                        " FILE.png (" + app.get_help_ptr()->get_name() + " lists the options)");
     }
-    std::printf("%s\n", csvHeader().c_str());
-    for (const std::string& time : given.times) std::printf("%s\n", csvRow(*parseTime(time)).c_str());
+    std::printf("%s\n", csvHeader(tracks).c_str());
+    for (const std::string& time : given.times) std::printf("%s\n", csvRow(*parseTime(time), tracks).c_str());
     return kExitDone;
 }

@@ -46,12 +46,12 @@ std::pair<double, double> PanelRange(const ParameterTrack& track, const std::vec
 
 }  // namespace
 
-std::vector<float> plotTimes() {
+std::vector<float> plotTimes(const TrackTable& tracks) {
     std::vector<float> times;
     for (int i = 0; i <= static_cast<int>(kPlotEnd) * kSamplesPerSecond; ++i) {
         times.push_back(static_cast<float>(i) / static_cast<float>(kSamplesPerSecond));
     }
-    for (const ParameterTrack& track : kParameterTracks) {
+    for (const ParameterTrack& track : tracks) {
         for (int row = 0; row < track.keyCount; ++row) {
             const float t = Row(track, row)[0];
             if (t >= 0.0f && t <= kPlotEnd) times.push_back(t);
@@ -62,8 +62,8 @@ std::vector<float> plotTimes() {
     return times;
 }
 
-std::vector<float> plotCutTimes() {
-    const ParameterTrack& ro = kParameterTracks[0];
+std::vector<float> plotCutTimes(const TrackTable& tracks) {
+    const ParameterTrack& ro = tracks[0];
     std::vector<float> cuts;
     for (int row = 0; row + 1 < ro.keyCount; ++row) {
         const float* a = Row(ro, row);
@@ -74,16 +74,16 @@ std::vector<float> plotCutTimes() {
     return cuts;
 }
 
-std::string plotProgram() {
-    const std::vector<float> times = plotTimes();
+std::string plotProgram(const TrackTable& tracks) {
+    const std::vector<float> times = plotTimes(tracks);
     std::string program =
         "set terminal pngcairo noenhanced size 1500,1750 font 'DejaVu Sans,8'\n"
         "set output\n"
         "set datafile separator ','\n"
         "set datafile columnheaders\n"
         "$tracks << EOD\n";
-    program += csvHeader() + "\n";
-    for (const float t : times) program += csvRow(t) + "\n";
+    program += csvHeader(tracks) + "\n";
+    for (const float t : times) program += csvRow(t, tracks) + "\n";
     program +=
         "EOD\n"
         "set multiplot layout 7,3 title 'Orvanth I: the 21 parameter tracks over 0 to 290 s (grey lines: camera cuts)'"
@@ -95,13 +95,13 @@ std::string plotProgram() {
         "set grid xtics lc rgb '#eeeeee'\n"
         "set key outside top right horizontal samplen 1.5 font ',7'\n"
         "set lmargin 6\nset rmargin 1\nset tmargin 2\nset bmargin 1.5\n";
-    for (const float cut : plotCutTimes()) {
+    for (const float cut : plotCutTimes(tracks)) {
         program += formatted("set arrow from first %.9g, graph 0 to first %.9g, graph 1 nohead back lc rgb '#b0b0b0' dt 2\n",
                           cut, cut);
     }
     int column = 2;  // column 1 holds the time
     for (int i = 0; i < kTrackCount; ++i) {
-        const ParameterTrack& track = kParameterTracks[i];
+        const ParameterTrack& track = tracks[i];
         const auto [low, high] = PanelRange(track, times);
         program += formatted("set yrange [%.9g:%.9g]\n", low, high);
         program += "set label 1 '" + std::to_string(i) + "  " + track.name +
@@ -118,8 +118,8 @@ std::string plotProgram() {
     return program;
 }
 
-bool writePlot(const std::string& path, std::string& error) {
-    const ChildResult gnuplot = runChild({"gnuplot"}, plotProgram());
+bool writePlot(const std::string& path, std::string& error, const TrackTable& tracks) {
+    const ChildResult gnuplot = runChild({"gnuplot"}, plotProgram(tracks));
     if (!gnuplot.started) {
         error = "cannot start gnuplot (" + gnuplot.startError + "); it comes with the gnuplot-nox package";
         return false;

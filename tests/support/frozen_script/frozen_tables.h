@@ -4,10 +4,10 @@
 #include <array>
 #include <span>
 
-#include "tests/unit/frozen_script/camera_keys.h"
-#include "tests/unit/frozen_script/faceted_pair_keys.h"
-#include "tests/unit/frozen_script/fade_and_greeting_keys.h"
-#include "tests/unit/frozen_script/sculpture_keys.h"
+#include "tests/support/frozen_script/camera_keys.h"
+#include "tests/support/frozen_script/faceted_pair_keys.h"
+#include "tests/support/frozen_script/fade_and_greeting_keys.h"
+#include "tests/support/frozen_script/sculpture_keys.h"
 
 namespace orvanth::frozen {
 
