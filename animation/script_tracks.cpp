@@ -19,4 +19,19 @@ std::unique_ptr<const ScriptTable> scriptTable(const script::Tracks& tracks) {
     return table;
 }
 
+script::Tracks tracksOf(const TrackTable& table) {
+    script::Tracks tracks;
+    for (int i = 0; i < kTrackCount; ++i) {
+        const ParameterTrack& track = table[i];
+        for (int row = 0; row < track.keyCount; ++row) {
+            const float* keys = track.keys + row * (track.componentCount + 1);
+            script::Key key;
+            key.time = keys[0];
+            for (int k = 0; k < track.componentCount; ++k) key.values[k] = keys[1 + k];
+            tracks[i].keys.push_back(key);
+        }
+    }
+    return tracks;
+}
+
 }  // namespace orvanth

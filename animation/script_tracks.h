@@ -19,4 +19,7 @@ struct ScriptTable {
 // The table of `tracks` (each with at least one key). Held by a pointer: the table points into its own rows.
 std::unique_ptr<const ScriptTable> scriptTable(const script::Tracks& tracks);
 
+// The keys of a track table, as a script without text holds them (no key has a line).
+script::Tracks tracksOf(const TrackTable& table);
+
 }  // namespace orvanth

@@ -24,10 +24,12 @@
 #include "shaders/shader_texts.h"
 #include "tools/common/png_image.h"
 #include "tools/common/strip_problem.h"
+#include "tools/view/live_script.h"
 #include "tools/view/live_shaders.h"
 #include "tools/view/shader_sources.h"
 #include "tools/view/soundtrack_player.h"
 #include "tools/view/timeline.h"
+#include "tools/view/track_panel.h"
 #include "tools/view/view_frame.h"
 #include "tools/view/view_options.h"
 
@@ -101,6 +103,11 @@ private:
     void presentAgain();
     void updateTitle();
     void saveStill();
+    void pollScript();
+    bool panelKey(const SDL_Keysym& key);
+    void pointerEvent(const SDL_Event& event);
+    void drawPanel();
+    void follow(const PanelVerdict& verdict);
 
     ViewOptions options_;
     Window& window_;
@@ -119,6 +126,11 @@ private:
     std::optional<Playhead> playhead_;
     FrameRate rate_;
     std::optional<PendingReload> reload_;
+    LiveScript script_;  // the built-in script, or --script FILE watched
+    std::optional<double> scriptSavedAt_;  // a script save read and not yet shown
+    TrackPanel panel_;
+    PanelInput pointer_;
+    bool panelStale_ = false;  // the panel changed over the same picture
 
     bool needsDraw_ = true;
     // The passes before this one hold their pictures at shownTime_ and the current size: after a rebuild of a
@@ -139,6 +151,16 @@ bool Viewer::startUp(int& status) {
     if (!problem.empty()) {
         std::fprintf(stderr, "orvanth-view: %s: the greetings stay blank (--strip FILE)\n", problem.c_str());
     }
+
+    if (!options_.script.empty()) {
+        std::string scriptProblem;
+        if (!script_.open(options_.script, scriptProblem)) {
+            status = fail(kExitBadInput, scriptProblem);
+            return false;
+        }
+    }
+    if (!panel_.start()) std::fprintf(stderr, "orvanth-view: the track panel cannot start on this GL\n");
+    if (options_.panel) panel_.toggle();
 
     std::array<std::string, kTextCount> texts;
     if (!options_.shaderDir.empty()) {
@@ -196,6 +218,12 @@ void Viewer::setScale(int scale) {
 }
 
 void Viewer::handleKey(const SDL_Keysym& key) {
+    if (key.sym == SDLK_TAB) {
+        panel_.toggle();
+        panelStale_ = true;
+        return;
+    }
+    if (panelKey(key)) return;
     const double now = steadySeconds();
     const double t = playhead_->timeAt(now);
     const double step = (key.mod & KMOD_SHIFT) != 0 ? 10.0 : 1.0;
@@ -225,9 +253,96 @@ void Viewer::handleKey(const SDL_Keysym& key) {
     }
 }
 
+// The panel's keys: with Ctrl, undo (Z), redo (Y, Shift+Z) and save (S); while it is shown, the arrows move the
+// chosen key, Insert adds one at the playhead, Delete removes the chosen one, comma and period choose keys.
+bool Viewer::panelKey(const SDL_Keysym& key) {
+    const bool control = (key.mod & KMOD_CTRL) != 0;
+    const bool shift = (key.mod & KMOD_SHIFT) != 0;
+    std::optional<PanelKeyName> name;
+    if (control) {
+        if (key.sym == SDLK_z) name = shift ? PanelKeyName::Redo : PanelKeyName::Undo;
+        if (key.sym == SDLK_y) name = PanelKeyName::Redo;
+        if (key.sym == SDLK_s) name = PanelKeyName::Save;
+    } else {
+        switch (key.sym) {
+            case SDLK_LEFT: name = PanelKeyName::Left; break;
+            case SDLK_RIGHT: name = PanelKeyName::Right; break;
+            case SDLK_UP: name = PanelKeyName::Up; break;
+            case SDLK_DOWN: name = PanelKeyName::Down; break;
+            case SDLK_INSERT: name = PanelKeyName::Insert; break;
+            case SDLK_DELETE: name = PanelKeyName::Delete; break;
+            case SDLK_COMMA: name = PanelKeyName::PreviousKey; break;
+            case SDLK_PERIOD: name = PanelKeyName::NextKey; break;
+            default: break;
+        }
+    }
+    if (!name) return false;
+    PanelVerdict verdict;
+    if (!panel_.key(PanelKey{*name, shift}, script_, shownTime_, verdict)) return false;
+    follow(verdict);
+    return true;
+}
+
+void Viewer::follow(const PanelVerdict& verdict) {
+    if (verdict.edited) {
+        needsDraw_ = true;
+        firstStalePass_ = 0;
+    }
+    if (verdict.seekTo) seek(*verdict.seekTo);
+    if (!verdict.saved.empty()) say("saved " + verdict.saved);
+    if (!verdict.error.empty()) std::fprintf(stderr, "orvanth-view: %s\n", verdict.error.c_str());
+    if (verdict.redraw) panelStale_ = true;
+}
+
+// The pointer for the panel. A press or a release is shown to the panel at once, so that a click between two
+// frames is not lost.
+void Viewer::pointerEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEMOTION:
+            pointer_.mouseX = static_cast<float>(event.motion.x);
+            pointer_.mouseY = static_cast<float>(event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button != SDL_BUTTON_LEFT) return;
+            pointer_.mouseX = static_cast<float>(event.button.x);
+            pointer_.mouseY = static_cast<float>(event.button.y);
+            pointer_.leftButton = event.type == SDL_MOUSEBUTTONDOWN;
+            if (panel_.shown()) presentAgain();
+            break;
+        case SDL_MOUSEWHEEL: pointer_.wheel += static_cast<float>(event.wheel.y); break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event != SDL_WINDOWEVENT_LEAVE) return;
+            pointer_.mouseX = pointer_.mouseY = -1.0f;
+            break;
+        default: return;
+    }
+    pointer_.shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+    panelStale_ = panelStale_ || panel_.shown();
+}
+
+void Viewer::drawPanel() {
+    if (!panel_.shown()) return;
+    PanelVerdict verdict;
+    panel_.draw(pointer_, script_, shownTime_, windowWidth_, windowHeight_, verdict);
+    pointer_.wheel = 0.0f;
+    panelStale_ = false;
+    verdict.redraw = false;
+    follow(verdict);
+}
+
+// A settled save of the script file read again: a new picture when it reads, the problem in the title when not.
+void Viewer::pollScript() {
+    if (!script_.poll()) return;
+    if (script_.problem().empty()) scriptSavedAt_ = script_.changedAt();
+    needsDraw_ = true;
+    firstStalePass_ = 0;
+}
+
 void Viewer::saveStill() {
     const std::string name = stillName(shownTime_);
-    const PixelsRGBA8 pixels = drawStill(frame_.passes, strip_, windowWidth_, windowHeight_, shownTime_);
+    const PixelsRGBA8 pixels =
+        drawStill(frame_.passes, strip_, windowWidth_, windowHeight_, shownTime_, script_.tracks());
     std::string error;
     if (tools::writePng(name, pixels, error)) {
         say("saved " + name);
@@ -280,19 +395,29 @@ void Viewer::updateTitle() {
     state.capped = renderSize_.capped;
     state.fps = rate_.perSecond();
     state.shaderError = shaders_.anyFailed();
+    state.scriptProblem = script_.problem();
     SDL_SetWindowTitle(window_.window, windowTitle(state).c_str());
 }
 
 void Viewer::drawAndPresent() {
     const double start = steadySeconds();
     const double t = playhead_->timeAt(start);
+    frame_.tracks = &script_.tracks();
     if (!frame_.drawInBands(t, t == shownTime_ ? firstStalePass_ : 0, [this] { return noQuitAsked(); })) return;
     shownTime_ = t;
     firstStalePass_ = kPassCount;
+    needsDraw_ = false;
     frame_.present(windowWidth_, windowHeight_);
+    drawPanel();
     SDL_GL_SwapWindow(window_.window);
     rate_.add(steadySeconds() - start);
-    needsDraw_ = false;
+    if (scriptSavedAt_) {
+        char line[512];
+        std::snprintf(line, sizeof line, "%s changed: new picture %.3f s after the save", script_.path().c_str(),
+                      wallSeconds() - *scriptSavedAt_);
+        say(line);
+        scriptSavedAt_.reset();
+    }
     if (reload_) {
         char line[512];
         std::snprintf(line, sizeof line, "%s changed: built %s again in %.3f s; new picture %.3f s after the save%s",
@@ -320,6 +445,8 @@ bool Viewer::noQuitAsked() {
 
 void Viewer::presentAgain() {
     frame_.present(windowWidth_, windowHeight_);
+    panelStale_ = false;
+    drawPanel();
     SDL_GL_SwapWindow(window_.window);
 }
 
@@ -331,6 +458,7 @@ int Viewer::measure() {
         const double start = steadySeconds();
         if (!frame_.drawInBands(options_.at, 0, [this] { return noQuitAsked(); })) break;
         frame_.present(windowWidth_, windowHeight_);
+        drawPanel();
         SDL_GL_SwapWindow(window_.window);
         seconds.push_back(steadySeconds() - start);
     }
@@ -348,6 +476,7 @@ int Viewer::measure() {
         {"divisor", renderSize_.divisor},
         {"capped", renderSize_.capped},
         {"at", options_.at},
+        {"panel", panel_.shown()},
         {"frames", seconds.size()},
         {"seconds", total},
         {"fps", static_cast<double>(seconds.size()) / total},
@@ -372,12 +501,14 @@ int Viewer::run() {
             do {
                 if (event.type == SDL_QUIT) quit_ = true;
                 if (event.type == SDL_KEYDOWN) handleKey(event.key.keysym);
+                pointerEvent(event);
                 if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitTargets();
                 if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) exposed = true;
             } while (SDL_PollEvent(&event) != 0);
         }
         if (quit_) break;
         pollShaders();
+        pollScript();
         if (playhead_->atEnd(steadySeconds())) {
             playhead_->setPlaying(false, steadySeconds());
             sound_.pause();
@@ -385,7 +516,7 @@ int Viewer::run() {
         }
         if (needsDraw_ || playhead_->playing()) {
             drawAndPresent();
-        } else if (exposed) {
+        } else if (exposed || panelStale_) {
             presentAgain();
         }
     }

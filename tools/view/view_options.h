@@ -34,6 +34,8 @@ struct ViewOptions {
     int scale = 1;    // the passes render at 1/scale of the window's size: 1, 2, 4 or 8
     bool paused = false;
     std::string shaderDir;  // empty: the embedded texts
+    std::string script;     // empty: the built-in script, read-only
+    bool panel = false;     // the track panel shown from the start
     std::string strip;
     std::string soundtrack;
     int measureFrames = 0;  // --measure N: draw N frames at `at` after the warm-up, print the figures, end
