@@ -1,7 +1,6 @@
 #include "audio/wave_reader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -60,7 +59,8 @@ void decode(const WaveFormat& format, const unsigned char* in, std::size_t sampl
             return;
         }
         case WaveEncoding::Float:
-            for (std::size_t i = 0; i < samples; ++i, in += 4) put(out + 4 * i, std::bit_cast<float>(littleEndian(in, 4)));
+            // A float's bits in the machine's order are the float (the web's library has no std::bit_cast).
+            for (std::size_t i = 0; i < samples; ++i, in += 4) put(out + 4 * i, littleEndian(in, 4));
             return;
         case WaveEncoding::ALaw:
             for (std::size_t i = 0; i < samples; ++i) put(out + 2 * i, fromALaw(in[i]));

@@ -4,7 +4,6 @@
 //
 // The strip texture is one transparent texel, so the scene program never takes the shout-out shortcut and always
 // marches: the scene pass is timed at its full cost.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -141,7 +140,7 @@ void reportFirstFrame(std::chrono::steady_clock::time_point mainEntered) {
     glFinish();
     const auto built = std::chrono::steady_clock::now();
     renderFrame(setup.inputs, [] { return kBenchTime; });
-    SDL_GL_SwapWindow(gContext->window);
+    platform::device::swap(gContext->window.get());
     glFinish();
     const auto swapped = std::chrono::steady_clock::now();
     const double sinceStart = secondsSinceBoot() - processStartSinceBoot();

@@ -68,30 +68,30 @@ Figures waitForFirstSamples(Clock::time_point start, double startCpuMs) {
     return {std::chrono::duration<double, std::milli>(firstSamplesAt - start).count(), firstSamplesCpuMs - startCpuMs};
 }
 
-// The demo's wave device on SDL's, with the callback watched.
-SDL_AudioCallback playbackCallback = nullptr;
+// The demo's wave device on the device layer's audio stream, with the callback watched.
+orvanth::platform::device::AudioCallback playbackCallback = nullptr;
 
-void watchedCallback(void* userdata, Uint8* stream, int length) {
-    playbackCallback(userdata, stream, length);
+void watchedCallback(void* userdata, std::span<std::byte> samples) {
+    playbackCallback(userdata, samples);
     noteFirstSamples();
 }
 
-SDL_AudioDeviceID openWatched(const SDL_AudioSpec& wanted) {
-    SDL_AudioSpec watched = wanted;
-    playbackCallback = wanted.callback;
-    watched.callback = watchedCallback;
-    return orvanth::platform::sdlWaveOutput().open(watched);
+orvanth::platform::device::AudioStream* openWatched(const orvanth::platform::device::AudioFormat& format,
+                                                    orvanth::platform::device::AudioCallback callback, void* userdata,
+                                                    std::string& error) {
+    playbackCallback = callback;
+    return orvanth::platform::deviceWaveOutput().open(format, watchedCallback, userdata, error);
 }
 
-void startWatched(SDL_AudioDeviceID device) {
+void startWatched(orvanth::platform::device::AudioStream* stream) {
     started = true;
-    orvanth::platform::sdlWaveOutput().start(device);
+    orvanth::platform::deviceWaveOutput().start(stream);
 }
 
 Figures streamed(const std::string& file) {
-    const orvanth::platform::WaveOutput& sdl = orvanth::platform::sdlWaveOutput();
-    static const orvanth::platform::WaveOutput watched{openWatched, startWatched, sdl.lock, sdl.unlock, sdl.close,
-                                                        sdl.milliseconds, true};
+    const orvanth::platform::WaveOutput& device = orvanth::platform::deviceWaveOutput();
+    static const orvanth::platform::WaveOutput watched{openWatched,   startWatched, device.pause,        device.lock,
+                                                        device.unlock, device.close, device.milliseconds, true};
     orvanth::platform::useWaveOutput(watched);
     const std::string open = "open \"" + file + "\" type waveaudio alias soundtrack";
     const double startCpu = processCpuMs();

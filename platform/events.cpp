@@ -1,37 +1,25 @@
-// The one place that reads SDL's events and turns what happens outside into messages: close requests and stop
-// signals become WM_CLOSE for the windows, key events become key transitions (read by GetAsyncKeyState), and wave
-// playback's due notifications become MM_MCINOTIFY. Nothing else of SDL's input reaches the program.
-// PeekMessageA lives here, as it pumps before it takes from the queue.
-#include <csignal>
-
+// The one place that takes the device's events and turns what happens outside into messages: close requests and
+// stop signals become WM_CLOSE for the windows, a lost display destroys them, key events become key transitions
+// (read by GetAsyncKeyState), and wave playback's due notifications become MM_MCINOTIFY. Nothing else of the
+// device's input reaches the program. PeekMessageA lives here, as it pumps before it takes from the queue.
 #include <array>
 
 #include "platform/standin_private.h"
 #include "platform/wave_playback.h"
 
+namespace device = orvanth::platform::device;
+
 namespace {
 
-// A stop request from the system (SIGINT, SIGTERM) is caught from the start of the process, not only once SDL's
-// video has started (which takes a while), so that even an early one ends the program through its windows. It
-// is kept until a window exists to take it.
-volatile std::sig_atomic_t stopRequested = 0;
+// A stop request from the system (SIGINT, SIGTERM) is kept until a window exists to take it.
+bool stopRequested = false;
 
-void noteStopRequest(int) { stopRequested = 1; }
+constexpr std::size_t kKeyCount = static_cast<std::size_t>(device::Key::Digit9) + 1;
+std::array<orvanth::platform::KeyTransitions, kKeyCount> keys;
 
-[[maybe_unused]] const bool stopSignalsCaught = [] {
-    struct sigaction action {};
-    action.sa_handler = noteStopRequest;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
-}();
-
-std::array<orvanth::platform::KeyTransitions, SDL_NUM_SCANCODES> keys;
-
-void noteKeyEvent(const SDL_KeyboardEvent& event) {
-    if (event.keysym.scancode < 0 || event.keysym.scancode >= SDL_NUM_SCANCODES) return;
-    auto& key = keys[static_cast<std::size_t>(event.keysym.scancode)];
-    key.down = event.state == SDL_PRESSED;
+void noteKeyEvent(const device::Event& event) {
+    auto& key = keys[static_cast<std::size_t>(event.key)];
+    key.down = event.type == device::EventType::KeyDown;
     if (key.down) key.pressedSinceQuery = true;
 }
 
@@ -39,28 +27,38 @@ void requestClose(HWND window) {
     if (window != nullptr) PostMessageA(window, WM_CLOSE, 0, 0);
 }
 
-// Every window is asked to close, as for SDL's quit request.
+void destroy(HWND window) { DestroyWindow(window); }
+
+// Every window is asked to close, as for the system's quit request.
 void passOnStopRequest() {
-    if (stopRequested != 0 && orvanth::platform::forEachLiveWindow(requestClose) > 0) stopRequested = 0;
+    if (stopRequested && orvanth::platform::forEachLiveWindow(requestClose) > 0) stopRequested = false;
 }
 
-void translate(const SDL_Event& event) {
+void translate(const device::Event& event) {
+    using orvanth::platform::windowFromDevice;
     switch (event.type) {
-        case SDL_QUIT:  // the system asks the program to end: every window is asked to close
-            orvanth::platform::forEachLiveWindow(requestClose);
-            break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                requestClose(orvanth::platform::windowFromSdlId(event.window.windowID));
+        case device::EventType::CloseRequest:
+            // Without a window: the system asks the program to end, and every window is asked to close.
+            if (event.window == nullptr) {
+                orvanth::platform::forEachLiveWindow(requestClose);
+            } else {
+                requestClose(windowFromDevice(event.window));
             }
             break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            noteKeyEvent(event.key);
+        case device::EventType::Stop:
+            stopRequested = true;
+            break;
+        case device::EventType::DisplayLost:
+            // The windows are gone with their display: destroyed as if closed, without a word to the display.
+            orvanth::platform::forEachLiveWindow(destroy);
+            break;
+        case device::EventType::KeyDown:
+        case device::EventType::KeyUp:
+            noteKeyEvent(event);
             // Alt+F4 is the system's close command for the window that has the keyboard.
-            if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && event.key.keysym.scancode == SDL_SCANCODE_F4 &&
-                (event.key.keysym.mod & KMOD_ALT) != 0) {
-                requestClose(orvanth::platform::windowFromSdlId(event.key.windowID));
+            if (event.type == device::EventType::KeyDown && !event.repeat && event.key == device::Key::F4 &&
+                (event.modifiers & device::modifier::Alt) != 0) {
+                requestClose(windowFromDevice(event.window));
             }
             break;
         default:
@@ -79,17 +77,14 @@ void postDueWaveNotifications() {
 namespace orvanth::platform {
 
 void pumpEvents() {
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) translate(event);
-    }
+    device::Event event;
+    while (device::pollEvent(event)) translate(event);
     passOnStopRequest();
     postDueWaveNotifications();
 }
 
-KeyTransitions takeKeyTransitions(SDL_Scancode scancode) {
-    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return {};
-    auto& key = keys[static_cast<std::size_t>(scancode)];
+KeyTransitions takeKeyTransitions(device::Key which) {
+    auto& key = keys[static_cast<std::size_t>(which)];
     const KeyTransitions seen = key;
     key.pressedSinceQuery = false;
     return seen;
@@ -97,7 +92,7 @@ KeyTransitions takeKeyTransitions(SDL_Scancode scancode) {
 
 }  // namespace orvanth::platform
 
-// Each call reads SDL's pending events first, then takes at most one message.
+// Each call takes the device's pending events first, then at most one message.
 BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage) {
     orvanth::platform::pumpEvents();
     return orvanth::platform::takeMessage(msg, window, filterMin, filterMax, removeMessage) ? TRUE : FALSE;

@@ -1,13 +1,16 @@
-// Device contexts, pixel formats, GL contexts and the buffer swap, on SDL's GL support.
+// Device contexts, pixel formats, GL contexts and the buffer swap, on the device layer's GL contexts.
 //
 // Windows here get one pixel format, fixed when the window opens (a GL window's visual cannot change later; see
-// requestWindowPixelFormat): double-buffered RGBA with 8 bits per colour channel (32 bits a pixel) and a 24-bit
-// depth buffer. ChoosePixelFormat hands it out for every request for a GL-capable RGBA format.
+// device.h): double-buffered RGBA with 8 bits per colour channel (32 bits a pixel) and a 24-bit depth buffer.
+// ChoosePixelFormat hands it out for every request for a GL-capable RGBA format.
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/standin_private.h"
+
+namespace device = orvanth::platform::device;
 
 // A window's device context: the window it draws to and the pixel format it was given (0 until set).
 struct HDC__ {
@@ -16,7 +19,7 @@ struct HDC__ {
 };
 
 struct HGLRC__ {
-    SDL_GLContext context = nullptr;
+    device::GlContext* context = nullptr;
 };
 
 namespace {
@@ -29,13 +32,13 @@ thread_local HGLRC currentContext = nullptr;
 
 bool hasLiveWindow(HDC dc) { return dc != nullptr && IsWindow(dc->window) != FALSE; }
 
-SDL_Window* sdlWindowOf(HDC dc) { return orvanth::platform::sdlWindowOf(dc->window); }
+device::Window* deviceWindowOf(HDC dc) { return orvanth::platform::deviceWindowOf(dc->window); }
 
 }  // namespace
 
 namespace orvanth::platform {
 
-SDL_GLContext sdlContextOf(HGLRC context) { return context != nullptr ? context->context : nullptr; }
+device::GlContext* deviceContextOf(HGLRC context) { return context != nullptr ? context->context : nullptr; }
 
 }  // namespace orvanth::platform
 
@@ -64,14 +67,11 @@ BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
     return TRUE;
 }
 
-// Makes a context for the window without making it current (SDL makes a new context current; that is undone).
+// Makes a context for the window without making it current.
 HGLRC wglCreateContext(HDC dc) {
     if (!hasLiveWindow(dc) || dc->pixelFormat == 0) return nullptr;
-    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
-    SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
-    orvanth::platform::requestWindowPixelFormat();
-    SDL_GLContext context = SDL_GL_CreateContext(sdlWindowOf(dc));
-    SDL_GL_MakeCurrent(previousWindow, previousContext);
+    std::string error;
+    device::GlContext* context = device::createContext(deviceWindowOf(dc), error);
     if (context == nullptr) return nullptr;
     HGLRC handle = contexts.emplace_back(std::make_unique<HGLRC__>()).get();
     handle->context = context;
@@ -80,12 +80,12 @@ HGLRC wglCreateContext(HDC dc) {
 
 BOOL wglMakeCurrent(HDC dc, HGLRC context) {
     if (context == nullptr) {
-        SDL_GL_MakeCurrent(nullptr, nullptr);
+        device::makeCurrent(nullptr, nullptr);
         currentContext = nullptr;
         return TRUE;
     }
     if (!hasLiveWindow(dc) || dc->pixelFormat == 0) return FALSE;
-    if (SDL_GL_MakeCurrent(sdlWindowOf(dc), context->context) != 0) return FALSE;
+    if (!device::makeCurrent(deviceWindowOf(dc), context->context)) return FALSE;
     currentContext = context;
     return TRUE;
 }
@@ -93,7 +93,7 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context) {
 HGLRC wglGetCurrentContext() { return currentContext; }
 
 BOOL SwapBuffers(HDC dc) {
-    if (!hasLiveWindow(dc) || SDL_GL_GetCurrentWindow() != sdlWindowOf(dc)) return FALSE;
-    SDL_GL_SwapWindow(sdlWindowOf(dc));
+    if (!hasLiveWindow(dc) || device::currentWindow() != deviceWindowOf(dc)) return FALSE;
+    device::swap(deviceWindowOf(dc));
     return TRUE;
 }

@@ -1,7 +1,11 @@
 #pragma once
-// Wave devices opened by alias and played on SDL audio, the file read as it plays. Everything here runs on the
-// thread that sends the commands, except the audio callback, which only touches the playback record of its own
-// device, and each device's reading thread (audio/), which only fills that device's read-ahead.
+// Wave devices opened by alias and played on the device layer's audio stream, the file read as it plays (or,
+// where the platform plays the file by itself, handed to it). The demo reaches them by MCI command strings, the
+// viewer directly. Everything here runs on the thread that sends the commands, except the audio callback, which
+// only touches the playback record of its own device, and each device's reading thread (audio/), which only
+// fills that device's read-ahead.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,19 @@ MCIERROR openWave(const std::string& file, const std::string& alias);
 
 // Starts or resumes playback and returns at once. With a window, the end of this playback is reported to it.
 MCIERROR playWave(const std::string& alias, HWND notifyWindow);
+
+// Stops playing, keeping the place.
+MCIERROR pauseWave(const std::string& alias);
+
+// Moves the place to `seconds` into the sound (past its end: the end), the read-ahead with it; playing or paused,
+// it stays so. Not where the platform plays the file by itself.
+MCIERROR seekWave(const std::string& alias, double seconds);
+
+// Where the next sample the device takes stands, in seconds into the sound; none for an unknown alias.
+std::optional<double> wavePosition(const std::string& alias);
+
+// The frame `seconds` into a sound of `frames` frames at `rate`: within 0 and the end.
+std::uint64_t frameAt(double seconds, std::uint32_t rate, std::uint64_t frames);
 
 // Stops playback and releases the device; a notification still pending is reported as aborted.
 MCIERROR closeWave(const std::string& alias);

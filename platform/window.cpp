@@ -1,6 +1,6 @@
-// Window classes and windows on SDL: the one owner of the window records. Creation with its messages, delivery
-// to the window procedure, default handling, destruction, the rectangle; the others reach a window only through
-// the handle and the functions here.
+// Window classes and windows: the one owner of the window records. Creation with its messages, delivery to the
+// window procedure, default handling, destruction, the rectangle; the others reach a window only through the
+// handle and the functions here. What a window looks like on the screen is the device layer's.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -8,11 +8,13 @@
 
 #include "platform/standin_private.h"
 
-// A window of the stand-in. Records are never freed: a destroyed window keeps its (hidden) SDL window, so that a
-// GL context made for it stays valid and drawing after the destruction goes nowhere instead of failing.
+namespace device = orvanth::platform::device;
+
+// A window of the stand-in. Records are never freed: a destroyed window keeps its (hidden) device window, so that
+// a GL context made for it stays valid and drawing after the destruction goes nowhere instead of failing.
 struct HWND__ {
     WNDPROC procedure = nullptr;
-    SDL_Window* sdlWindow = nullptr;
+    device::Window* deviceWindow = nullptr;
     bool alive = false;
 };
 
@@ -33,101 +35,53 @@ const WindowClass* findClass(LPCSTR name) {
     return found == classes.end() ? nullptr : &*found;
 }
 
-// A maximised pop-up window takes the whole screen.
-bool isFullScreen(DWORD style) { return (style & WS_POPUP) != 0 && (style & WS_MAXIMIZE) != 0; }
-
-// The style's look: every window can take GL and opens hidden; a pop-up has no frame.
-Uint32 sdlFlagsFor(DWORD style) {
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if ((style & WS_POPUP) != 0) flags |= SDL_WINDOW_BORDERLESS;
-    return flags;
-}
-
-struct Placement {
-    int x;
-    int y;
-    int width;
-    int height;
-};
-
-int defaultedPosition(int position, bool popup) {
-    if (position != CW_USEDEFAULT) return position;
-    return popup ? 0 : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
-}
-
-// A full-screen window opens at the screen's size at its origin, so it covers the screen also where no window
-// manager acts on the full-screen request. Other windows open where and as large as asked, with defaults.
-Placement placementFor(DWORD style, int x, int y, int width, int height,
-                       const std::optional<orvanth::platform::FullScreenPlan>& fullScreen) {
+// A maximised pop-up window takes the whole screen; a pop-up has no frame; every window opens hidden unless its
+// style says visible.
+device::WindowDescription describe(LPCSTR caption, DWORD style, int x, int y, int width, int height) {
     const bool popup = (style & WS_POPUP) != 0;
-    if (fullScreen) return Placement{0, 0, fullScreen->width, fullScreen->height};
-    if (width == CW_USEDEFAULT || height == CW_USEDEFAULT) {
-        width = 640;
-        height = 480;
+    const bool maximised = (style & WS_MAXIMIZE) != 0;
+    device::WindowDescription description;
+    description.title = caption != nullptr ? caption : "";
+    description.frame = !popup;
+    if (popup && maximised) {
+        description.mode = device::WindowMode::FullScreen;
+        description.fullScreenMode = orvanth::platform::keptDisplayMode();
+        return description;
     }
-    return Placement{defaultedPosition(x, popup), defaultedPosition(y, popup), width, height};
-}
-
-// A new visible window comes to the front with the keyboard, so keys already held down are seen too.
-void showWithFocus(SDL_Window* window) {
-    SDL_ShowWindow(window);
-    SDL_RaiseWindow(window);
-    SDL_SetWindowInputFocus(window);
-}
-
-SDL_Window* openSdlWindow(LPCSTR caption, DWORD style, int x, int y, int width, int height) {
-    std::optional<orvanth::platform::FullScreenPlan> fullScreen;
-    if (isFullScreen(style)) {
-        fullScreen = orvanth::platform::planFullScreen();
-        if (!fullScreen) return nullptr;
+    description.mode = (style & WS_VISIBLE) != 0 ? device::WindowMode::Windowed : device::WindowMode::Hidden;
+    description.maximised = maximised;
+    if (width != CW_USEDEFAULT && height != CW_USEDEFAULT) {
+        description.width = width;
+        description.height = height;
     }
-    const Placement at = placementFor(style, x, y, width, height, fullScreen);
-    orvanth::platform::requestWindowPixelFormat();
-    SDL_Window* window = SDL_CreateWindow(caption != nullptr ? caption : "", at.x, at.y, at.width, at.height,
-                                          sdlFlagsFor(style));
-    if (window == nullptr) return nullptr;
-    if (fullScreen) {
-        orvanth::platform::enterFullScreen(window, *fullScreen);
-    } else if ((style & WS_MAXIMIZE) != 0) {
-        SDL_MaximizeWindow(window);
-    }
-    if ((style & WS_VISIBLE) != 0) showWithFocus(window);
-    return window;
+    // A pop-up without a place opens at the screen's origin.
+    if (x != CW_USEDEFAULT) description.x = x; else if (popup) description.x = 0;
+    if (y != CW_USEDEFAULT) description.y = y; else if (popup) description.y = 0;
+    return description;
 }
 
 LPARAM sizeParameter(int width, int height) {
     return static_cast<LPARAM>((static_cast<DWORD>(height & 0xFFFF) << 16) | static_cast<DWORD>(width & 0xFFFF));
 }
 
-// The window stops existing for the program; its SDL window is only hidden (see HWND__).
+// The window stops existing for the program; its device window is only closed (see HWND__).
 void retire(HWND window) {
     window->alive = false;
-    SDL_HideWindow(window->sdlWindow);
+    device::closeWindow(window->deviceWindow);
 }
 
 }  // namespace
 
 namespace orvanth::platform {
 
-void requestWindowPixelFormat() {
-    // Double-buffered RGBA, 8 bits per colour channel, a 24-bit depth buffer. No version or profile request: the
-    // driver then gives its legacy (compatibility) context.
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-}
-
 LRESULT deliverToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(window)) return 0;
     return window->procedure(window, message, wParam, lParam);
 }
 
-HWND windowFromSdlId(Uint32 id) {
+HWND windowFromDevice(const device::Window* deviceWindow) {
     for (const auto& window : windows) {
-        if (window->alive && SDL_GetWindowID(window->sdlWindow) == id) return window.get();
+        if (window->alive && window->deviceWindow == deviceWindow) return window.get();
     }
     return nullptr;
 }
@@ -142,13 +96,7 @@ int forEachLiveWindow(void (*visit)(HWND)) {
     return static_cast<int>(live.size());
 }
 
-void hideAllWindows() {
-    for (const auto& window : windows) SDL_HideWindow(window->sdlWindow);
-}
-
-SDL_Window* anySdlWindow() { return windows.empty() ? nullptr : windows.front()->sdlWindow; }
-
-SDL_Window* sdlWindowOf(HWND window) { return window != nullptr ? window->sdlWindow : nullptr; }
+device::Window* deviceWindowOf(HWND window) { return window != nullptr ? window->deviceWindow : nullptr; }
 
 }  // namespace orvanth::platform
 
@@ -166,13 +114,14 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
     const WindowClass* windowClass = findClass(className);
-    if (windowClass == nullptr || !orvanth::platform::ensureVideo()) return nullptr;
-    SDL_Window* sdlWindow = openSdlWindow(windowName, style, x, y, width, height);
-    if (sdlWindow == nullptr) return nullptr;
+    if (windowClass == nullptr) return nullptr;
+    std::string error;
+    device::Window* deviceWindow = device::openWindow(describe(windowName, style, x, y, width, height), error);
+    if (deviceWindow == nullptr) return nullptr;
 
     HWND window = windows.emplace_back(std::make_unique<HWND__>()).get();
     window->procedure = windowClass->procedure;
-    window->sdlWindow = sdlWindow;
+    window->deviceWindow = deviceWindow;
     window->alive = true;
 
     // The window procedure sees the window being made, and may refuse it.
@@ -188,13 +137,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     }
     if ((style & WS_VISIBLE) != 0) {
-        int drawableWidth = 0;
-        int drawableHeight = 0;
-        SDL_GL_GetDrawableSize(sdlWindow, &drawableWidth, &drawableHeight);
+        const device::Size drawable = device::drawableSize(deviceWindow);
         deliverToWindow(window, WM_SHOWWINDOW, TRUE, 0);
         deliverToWindow(window, WM_ACTIVATE, WA_ACTIVE, 0);
         deliverToWindow(window, WM_SIZE, (style & WS_MAXIMIZE) != 0 ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                        sizeParameter(drawableWidth, drawableHeight));
+                        sizeParameter(drawable.width, drawable.height));
     }
     return window;
 }
@@ -230,18 +177,14 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
 // The rectangle in screen pixels: the drawable's size, which is what GL renders into.
 BOOL GetWindowRect(HWND window, RECT* rect) {
     if (!IsWindow(window) || rect == nullptr) return FALSE;
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowPosition(window->sdlWindow, &x, &y);
-    SDL_GL_GetDrawableSize(window->sdlWindow, &width, &height);
-    *rect = RECT{x, y, x + width, y + height};
+    const device::Point at = device::windowPosition(window->deviceWindow);
+    const device::Size size = device::drawableSize(window->deviceWindow);
+    *rect = RECT{at.x, at.y, at.x + size.width, at.y + size.height};
     return TRUE;
 }
 
 int ShowCursor(BOOL show) {
     cursorCount += show != FALSE ? 1 : -1;
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    device::showCursor(cursorCount >= 0);
     return cursorCount;
 }

@@ -13,7 +13,7 @@ EM_JS(int, linkedPaused, (), { return Module.orvanth && Module.orvanth.paused ? 
 namespace orvanth::platform::web {
 
 LinkedMoment linkedMoment() {
-    static const LinkedMoment moment{static_cast<DWORD>(linkedOffsetMs()), linkedPaused() != 0};
+    static const LinkedMoment moment{static_cast<std::uint32_t>(linkedOffsetMs()), linkedPaused() != 0};
     return moment;
 }
 

@@ -1,23 +1,22 @@
 #pragma once
-// The web backend of the stand-in from the inside: what its files offer one another. The page (page/) starts the
-// program and sets Module.orvanth before it runs: the moment a link asks for, and the decoded soundtrack.
+// The web backend of the device layer from the inside: what its files offer one another. The page (page/)
+// starts the program and sets Module.orvanth before it runs: the moment a link asks for, and the decoded
+// soundtrack.
 //
 // The calls run one way:
-//   events.cpp      -> messages.cpp (shared), window.cpp, wave_device.cpp
-//   keyboard.cpp    -> (the page's key and full-screen events)
-//   wave_device.cpp -> clock.cpp (the linked moment starts with the music), page_link.cpp
-//   clock.cpp       -> page_link.cpp
-//   gl_context.cpp  -> window.cpp
-//   window.cpp      -> keyboard.cpp (starts listening when the first window opens)
-#include "platform/message_queue.h"
-#include "platform/win32_standin.h"
+//   window.cpp  -> events.cpp (starts listening when the first window opens)
+//   sound.cpp   -> clock.cpp (the linked moment starts with the music), page_link.cpp
+//   clock.cpp   -> page_link.cpp
+#include <cstdint>
+
+#include "platform/device.h"
 
 namespace orvanth::platform::web {
 
 // page_link.cpp: what the page asked for. The moment of a link (?t=SECONDS) in whole milliseconds, and whether it
 // is held as a still (&paused).
 struct LinkedMoment {
-    DWORD offsetMs = 0;
+    std::uint32_t offsetMs = 0;
     bool paused = false;
 };
 LinkedMoment linkedMoment();
@@ -26,11 +25,8 @@ LinkedMoment linkedMoment();
 // still, stays there). The music starts at the same moment.
 void startLinkedMoment();
 
-// keyboard.cpp: starts listening to the page's keys (and its leaving full screen, which is Escape's doing).
+// events.cpp: starts listening to the page's keys (and its leaving full screen, which is Escape's doing).
 void listenToKeys();
-
-// wave_device.cpp: the notifications due now, posted to their windows' queues (events.cpp pumps them).
-void postDueWaveNotifications();
 
 // The canvas the windows draw to, as the page names it.
 inline constexpr const char* kCanvas = "#canvas";

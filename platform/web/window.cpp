@@ -1,36 +1,37 @@
-// Window classes, windows and the display on the web: a window is the page's one canvas, whose drawing buffer
-// takes the size the window opens at. A full-screen window opens at the kept display mode when the page's window
-// holds it (the canvas is shown scaled to fit, its aspect kept), else at the page window's own size, as the demo
-// does where the display has no such mode. Destroyed windows are kept, so a GL context made for one stays valid.
+// The window on the web: the page's one canvas, whose drawing buffer takes the size the window opens at. A
+// full-screen window opens at the requested display mode when the page's window holds it (the canvas is shown
+// scaled to fit, its aspect kept), else at the page window's own size, as the demo does where the display has no
+// such mode. The GL context is WebGL2's; the swap hands the frame to the browser and waits for its next
+// animation frame (the program is built with Asyncify, so the host's blocking loop can wait there).
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
+#include <epoxy/gl.h>
+
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "platform/device_backend.h"
 #include "platform/web/web_private.h"
 
-struct HWND__ {
-    WNDPROC procedure = nullptr;
+namespace orvanth::platform::device {
+
+struct Window {
     int width = 0;
     int height = 0;
-    bool alive = false;
+    bool open = true;
+};
+
+struct GlContext {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = 0;
 };
 
 namespace {
 
-struct WindowClass {
-    std::string name;
-    WNDPROC procedure;
-};
+// The greetings strip's width needs textures this wide; every GL the desktop demo accepts has them.
+constexpr GLint kWidestTextureNeeded = 4096;
 
-std::vector<WindowClass> classes;
-std::vector<std::unique_ptr<HWND__>> windows;
-int cursorCount = 0;  // the cursor shows while this is 0 or more
-DWORD keptWidth = 0;   // the display mode asked for, 0 until then
-DWORD keptHeight = 0;
+std::vector<std::unique_ptr<Window>> windows;  // kept, so a stale pointer never names another window
 
 // The page window's size in device pixels.
 EM_JS(int, pageWindowWidth, (), { return Math.floor(window.innerWidth * (window.devicePixelRatio || 1)); });
@@ -39,142 +40,115 @@ EM_JS(void, showCursorOnCanvas, (int show), {
     if (Module.canvas) Module.canvas.style.cursor = show ? "" : "none";
 });
 
-const WindowClass* findClass(LPCSTR name) {
-    if (name == nullptr) return nullptr;
-    auto found = std::find_if(classes.begin(), classes.end(), [&](const WindowClass& c) { return c.name == name; });
-    return found == classes.end() ? nullptr : &*found;
-}
+EM_ASYNC_JS(void, waitForNextAnimationFrame, (), {
+    await new Promise(resolve => requestAnimationFrame(resolve));
+    if (Module.orvanth && Module.orvanth.onFrame) Module.orvanth.onFrame();
+});
 
-bool isFullScreen(DWORD style) { return (style & WS_POPUP) != 0 && (style & WS_MAXIMIZE) != 0; }
-
-void sizeFor(DWORD style, int& width, int& height) {
-    if (isFullScreen(style)) {
-        const int pageWidth = pageWindowWidth();
-        const int pageHeight = pageWindowHeight();
-        const bool modeFits = keptWidth > 0 && keptHeight > 0 && static_cast<int>(keptWidth) <= pageWidth &&
-                              static_cast<int>(keptHeight) <= pageHeight;
-        width = modeFits ? static_cast<int>(keptWidth) : pageWidth;
-        height = modeFits ? static_cast<int>(keptHeight) : pageHeight;
-    } else if (width == CW_USEDEFAULT || height == CW_USEDEFAULT) {
-        width = 640;
-        height = 480;
-    }
-}
-
-LPARAM sizeParameter(int width, int height) {
-    return static_cast<LPARAM>((static_cast<DWORD>(height & 0xFFFF) << 16) | static_cast<DWORD>(width & 0xFFFF));
+Size sizeFor(const WindowDescription& description) {
+    if (description.mode != WindowMode::FullScreen) return Size{description.width, description.height};
+    const Size page{pageWindowWidth(), pageWindowHeight()};
+    const auto& mode = description.fullScreenMode;
+    const bool modeFits = mode && mode->width && mode->height && *mode->width > 0 && *mode->height > 0 &&
+                          *mode->width <= page.width && *mode->height <= page.height;
+    return modeFits ? Size{*mode->width, *mode->height} : page;
 }
 
 }  // namespace
 
-namespace orvanth::platform {
-
-LRESULT deliverToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!IsWindow(window)) return 0;
-    return window->procedure(window, message, wParam, lParam);
-}
-
-}  // namespace orvanth::platform
-
-using orvanth::platform::deliverToWindow;
-
-// The mode is kept for the full-screen window to come; the page's window decides whether it can be had.
-LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD) {
-    if (mode == nullptr) return DISP_CHANGE_SUCCESSFUL;
-    if ((mode->dmFields & DM_PELSWIDTH) == 0 || (mode->dmFields & DM_PELSHEIGHT) == 0) return DISP_CHANGE_BADMODE;
-    keptWidth = mode->dmPelsWidth;
-    keptHeight = mode->dmPelsHeight;
-    return DISP_CHANGE_SUCCESSFUL;
-}
-
-int GetSystemMetrics(int index) {
-    switch (index) {
-        case SM_CXSCREEN: return pageWindowWidth();
-        case SM_CYSCREEN: return pageWindowHeight();
-        default: return 0;
-    }
-}
-
-ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
-    if (windowClass == nullptr || windowClass->cbSize != sizeof(WNDCLASSEXA) || windowClass->lpfnWndProc == nullptr ||
-        windowClass->lpszClassName == nullptr || findClass(windowClass->lpszClassName) != nullptr) {
-        return 0;
-    }
-    classes.push_back(WindowClass{windowClass->lpszClassName, windowClass->lpfnWndProc});
-    return static_cast<ATOM>(0xC000 + classes.size());
-}
-
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
-                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
-    const WindowClass* windowClass = findClass(className);
-    if (windowClass == nullptr) return nullptr;
-    sizeFor(style, width, height);
-    if (width <= 0 || height <= 0 ||
-        emscripten_set_canvas_element_size(orvanth::platform::web::kCanvas, width, height) != EMSCRIPTEN_RESULT_SUCCESS) {
+Window* openWindow(const WindowDescription& description, std::string& error) {
+    const Size size = sizeFor(description);
+    if (size.width <= 0 || size.height <= 0 ||
+        emscripten_set_canvas_element_size(web::kCanvas, size.width, size.height) != EMSCRIPTEN_RESULT_SUCCESS) {
+        error = "the page's canvas cannot take the window's size";
         return nullptr;
     }
-    orvanth::platform::web::listenToKeys();
-
-    HWND window = windows.emplace_back(std::make_unique<HWND__>()).get();
-    *window = HWND__{windowClass->procedure, width, height, true};
-
-    CREATESTRUCTA creation{param, instance, menu,  parent,    height,    width,
-                           y,     x,        static_cast<LONG>(style), windowName, className, exStyle};
-    const auto creationParameter = reinterpret_cast<LPARAM>(&creation);
-    if (deliverToWindow(window, WM_NCCREATE, 0, creationParameter) == FALSE) {
-        window->alive = false;
-        return nullptr;
-    }
-    if (deliverToWindow(window, WM_CREATE, 0, creationParameter) == -1) {
-        DestroyWindow(window);
-        return nullptr;
-    }
-    if ((style & WS_VISIBLE) != 0) {
-        deliverToWindow(window, WM_SHOWWINDOW, TRUE, 0);
-        deliverToWindow(window, WM_ACTIVATE, WA_ACTIVE, 0);
-        deliverToWindow(window, WM_SIZE, (style & WS_MAXIMIZE) != 0 ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                        sizeParameter(width, height));
-    }
+    web::listenToKeys();
+    Window* window = windows.emplace_back(std::make_unique<Window>()).get();
+    window->width = size.width;
+    window->height = size.height;
     return window;
 }
 
-BOOL IsWindow(HWND window) {
-    return std::any_of(windows.begin(), windows.end(),
-                       [&](const auto& known) { return known.get() == window && known->alive; })
-               ? TRUE
-               : FALSE;
+void closeWindow(Window* window) {
+    if (window != nullptr) window->open = false;
 }
 
-BOOL DestroyWindow(HWND window) {
-    if (!IsWindow(window)) return FALSE;
-    deliverToWindow(window, WM_DESTROY, 0, 0);
-    deliverToWindow(window, WM_NCDESTROY, 0, 0);
-    window->alive = false;
-    return TRUE;
-}
-
-// Default handling: a close request destroys the window; creation goes ahead; everything else is ignored.
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
-    switch (message) {
-        case WM_NCCREATE:
-            return TRUE;
-        case WM_CLOSE:
-            DestroyWindow(window);
-            return 0;
-        default:
-            return 0;
+GlContext* createContext(Window* window, std::string& error) {
+    if (window == nullptr) {
+        error = "no window for a GL context";
+        return nullptr;
     }
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.alpha = EM_FALSE;  // the window shows the picture's colour, whatever its alpha
+    attributes.depth = EM_TRUE;
+    attributes.stencil = EM_FALSE;
+    attributes.antialias = EM_FALSE;
+    attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = emscripten_webgl_create_context(web::kCanvas, &attributes);
+    if (handle <= 0) {
+        error = "the browser gives no WebGL2 context";
+        return nullptr;
+    }
+    return new GlContext{handle};
 }
 
-// The rectangle in the canvas's drawing-buffer pixels, which is what GL renders into.
-BOOL GetWindowRect(HWND window, RECT* rect) {
-    if (!IsWindow(window) || rect == nullptr) return FALSE;
-    *rect = RECT{0, 0, window->width, window->height};
-    return TRUE;
+void deleteContext(GlContext* context) {
+    if (context == nullptr) return;
+    if (currentContext() == context) makeCurrent(nullptr, nullptr);
+    emscripten_webgl_destroy_context(context->handle);
+    delete context;
 }
 
-int ShowCursor(BOOL show) {
-    cursorCount += show != FALSE ? 1 : -1;
-    showCursorOnCanvas(cursorCount >= 0 ? 1 : 0);
-    return cursorCount;
+bool makeCurrent(Window* window, GlContext* context) {
+    if (context == nullptr) {
+        emscripten_webgl_make_context_current(0);
+        noteCurrent(nullptr, nullptr);
+        return true;
+    }
+    if (window == nullptr || emscripten_webgl_make_context_current(context->handle) != EMSCRIPTEN_RESULT_SUCCESS) {
+        return false;
+    }
+    noteCurrent(window, context);
+    return true;
 }
+
+void swap(Window* window) {
+    if (window != nullptr) waitForNextAnimationFrame();
+}
+
+// The browser shows a frame at each of its animation frames.
+bool setSwapInterval(int interval) { return interval == 1; }
+
+Size drawableSize(const Window* window) { return window != nullptr ? Size{window->width, window->height} : Size{}; }
+Point windowPosition(const Window*) { return Point{}; }
+void setTitle(Window*, const std::string&) {}  // the page's title is the page's own
+void showCursor(bool show) { showCursorOnCanvas(show ? 1 : 0); }
+
+Size screenSize() { return Size{pageWindowWidth(), pageWindowHeight()}; }
+
+// The page's window decides at the full-screen window's opening whether the mode can be had; a mode needs its
+// size.
+std::optional<bool> offersDisplayMode(const DisplayModeRequest& request) {
+    return request.width.has_value() && request.height.has_value();
+}
+
+bool displayReached() { return true; }
+bool displayLost() { return false; }
+
+}  // namespace orvanth::platform::device
+
+namespace orvanth::platform::web {
+
+// What the desktop's GL version stands for on WebGL2: 4.2 where textures are as wide as the strip needs.
+int glVersionOfCurrentContext() {
+    if (emscripten_webgl_get_current_context() == 0) return 0;
+    GLint widest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &widest);
+    return widest >= device::kWidestTextureNeeded ? 42 : 30;
+}
+
+}  // namespace orvanth::platform::web

@@ -9,6 +9,7 @@
 #include "host/demo_window.h"
 #include "host/gl_context.h"
 #include "platform/win32.h"
+#include "platform/sdl/sdl_device.h"
 #include "platform/standin_private.h"
 
 namespace orvanth::test {
@@ -19,6 +20,9 @@ struct DispatchedMessage {
     LPARAM lParam;
     int framesDrawnBefore;  // frames the loop had drawn when the message reached the procedure
 };
+
+// The SDL window behind a window of the stand-in (these tests drive the SDL backend's own events).
+inline SDL_Window* sdlWindowOf(HWND window) { return platform::sdl::sdlWindowOf(platform::deviceWindowOf(window)); }
 
 inline std::vector<DispatchedMessage> dispatched;
 inline int framesDrawn = 0;
@@ -45,7 +49,7 @@ inline void pushWindowClose(HWND window) {
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
     event.window.event = SDL_WINDOWEVENT_CLOSE;
-    event.window.windowID = SDL_GetWindowID(platform::sdlWindowOf(window));
+    event.window.windowID = SDL_GetWindowID(sdlWindowOf(window));
     SDL_PushEvent(&event);
 }
 

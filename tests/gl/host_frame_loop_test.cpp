@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"SIGINT", [](HWND) { raise(SIGINT); }},
                       CloseCase{"Alt+F4",
                                 [](HWND target) {
-                                    const Uint32 id = SDL_GetWindowID(platform::sdlWindowOf(target));
+                                    const Uint32 id = SDL_GetWindowID(sdlWindowOf(target));
                                     pushKey(SDL_SCANCODE_F4, true, KMOD_LALT, id);
                                 }},
                       CloseCase{"WM_CLOSE posted to the window",

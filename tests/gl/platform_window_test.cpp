@@ -214,9 +214,9 @@ TEST_F(DemoWindowTest, NewContextIsNotMadeCurrentUntilAskedTo) {
     HGLRC second = wglCreateContext(dc);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(wglGetCurrentContext(), current);
-    EXPECT_EQ(SDL_GL_GetCurrentContext(), platform::sdlContextOf(current));
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), platform::sdl::sdlContextOf(platform::deviceContextOf(current)));
     ASSERT_TRUE(wglMakeCurrent(dc, second));
-    EXPECT_EQ(SDL_GL_GetCurrentContext(), platform::sdlContextOf(second));
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), platform::sdl::sdlContextOf(platform::deviceContextOf(second)));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "tests/support/gl_context.h"
 
-#include <SDL.h>
-
 #include <memory>
 #include <string>
 
@@ -17,7 +15,10 @@ bool requireGL() {
         return false;
     }
     // Tests of the demo's window make contexts of their own current; GL tests always get this one back.
-    SDL_GL_MakeCurrent(context->window, context->context);
+    if (!context->makeCurrent()) {
+        ADD_FAILURE() << "the GL tests' context cannot be made current again";
+        return false;
+    }
     return true;
 }
 

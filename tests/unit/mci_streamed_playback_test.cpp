@@ -64,7 +64,7 @@ protected:
     void TearDown() override {
         mciSendStringA("close wav", nullptr, 0, nullptr);
         platform::takeDueWaveNotifications();
-        fixtures::useSdlWaveOutput();
+        fixtures::useDeviceWaveOutput();
         fs::current_path(previousDirectory_);
         fs::remove_all(folder_);
     }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/video_drivers.h"
+#include "platform/sdl/video_drivers.h"
 
 namespace {
 

@@ -2,12 +2,13 @@
 // length and the viewer no sound, each with the reason, at once and without reading the samples.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/support/paths.h"
 #include "tests/unit/mci_test_support.h"
 #include "tools/capture/soundtrack_length.h"
-#include "tools/view/soundtrack_player.h"
+#include "tools/view/soundtrack.h"
 
 namespace orvanth::test {
 namespace {
@@ -27,7 +28,7 @@ void PrintTo(const Refused& refused, std::ostream* out) { *out << refused.name; 
 class RefusedSoundtrack : public testing::TestWithParam<Refused> {
 protected:
     void SetUp() override {
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
         folder_ = testBuildDir() / "tool_soundtrack" / GetParam().name;
         fs::remove_all(folder_);
         fs::create_directories(folder_);
@@ -47,7 +48,7 @@ TEST_P(RefusedSoundtrack, GivesTheCaptureNoLengthAndTheViewerNoSoundWithTheReaso
     const std::string problem = capture::soundtrackProblem(file_.string());
     EXPECT_EQ(problem, "the soundtrack " + file_.string() + " " + GetParam().reason);
 
-    view::SoundtrackPlayer player;
+    view::Soundtrack player;
     std::string error;
     EXPECT_FALSE(player.open(file_.string(), error));
     EXPECT_EQ(error, "cannot read " + file_.string() + ": it " + GetParam().reason);

@@ -1,28 +1,30 @@
 // orvanth-view's soundtrack: it plays from the time it is given, holds while paused, and goes silent at its end.
-// The audio device is SDL's dummy one, which takes samples at the real rate and plays them nowhere.
+// The audio device is SDL's dummy one, which takes samples at the real rate and plays them nowhere; the player is
+// the demo's own wave device.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
 #include "tests/support/process.h"
 #include "tests/unit/mci_test_support.h"
-#include "tools/view/soundtrack_player.h"
+#include "tools/view/soundtrack.h"
 
 namespace orvanth::view {
 namespace {
 
 using namespace std::chrono_literals;
 
-class SoundtrackPlayerTest : public ::testing::Test {
+class SoundtrackTest : public ::testing::Test {
 protected:
-    void SetUp() override { SDL_setenv("SDL_AUDIODRIVER", "dummy", 1); }
+    void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
 };
 
 // Waits (at most 10 s: the machine may be busy) until the player's position passes the test.
 template <typename Test>
-bool waitForPosition(const SoundtrackPlayer& player, Test test) {
+bool waitForPosition(const Soundtrack& player, Test test) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!test(player.position())) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -35,12 +37,12 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-TEST_F(SoundtrackPlayerTest, PlaysFromTheTimeGivenAndHoldsWhilePaused) {
+TEST_F(SoundtrackTest, PlaysFromTheTimeGivenAndHoldsWhilePaused) {
     // Ten seconds of mono 16-bit sound at 8 kHz.
     const test::WaveLayout layout{test::wavePcm, 1, 8000, 16};
     const auto file = test::scratchFolder() / "ten.wav";
     test::writeFile(file, test::waveFileBytes(layout, test::toneSamples(layout, 10.0)));
-    SoundtrackPlayer player;
+    Soundtrack player;
     std::string error;
     ASSERT_TRUE(player.open(file.string(), error)) << error;
     std::this_thread::sleep_for(200ms);
@@ -70,12 +72,12 @@ TEST_F(SoundtrackPlayerTest, PlaysFromTheTimeGivenAndHoldsWhilePaused) {
     EXPECT_EQ(player.position(), 10.0);
 }
 
-TEST_F(SoundtrackPlayerTest, WithoutAReadableFileItSaysWhyAndStaysSilent) {
+TEST_F(SoundtrackTest, WithoutAReadableFileItSaysWhyAndStaysSilent) {
     const auto folder = test::scratchFolder();
     const auto notWave = folder / "not.wav";
     std::ofstream(notWave) << "not a wave file";
     for (const auto& file : {folder / "missing.wav", notWave}) {
-        SoundtrackPlayer player;
+        Soundtrack player;
         std::string error;
         EXPECT_FALSE(player.open(file.string(), error));
         EXPECT_EQ(error.rfind("cannot read " + file.string() + ": it ", 0), 0u) << error;

@@ -13,7 +13,7 @@
 #include "shaders/shader_texts.h"
 #include "tests/support/paths.h"
 #include "tools/view/shader_sources.h"
-#include "tools/view/soundtrack_player.h"
+#include "platform/wave_playback.h"
 #include "tools/view/timeline.h"
 
 namespace orvanth::view {
@@ -164,9 +164,9 @@ TEST(SoundtrackPosition, IsTheWholeSampleFrameAtTheTimeWithinTheSound) {
                                            {9.99999, 440999},
                                            {10.0, frames},
                                            {264.0, frames}}) {
-        EXPECT_EQ(frameAt(c.t, 44100, frames), c.frame) << c.t;
+        EXPECT_EQ(platform::frameAt(c.t, 44100, frames), c.frame) << c.t;
     }
-    EXPECT_EQ(frameAt(std::nan(""), 44100, frames), 0u);
+    EXPECT_EQ(platform::frameAt(std::nan(""), 44100, frames), 0u);
 }
 
 std::string sourceFile(const std::string& name) {

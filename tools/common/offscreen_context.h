@@ -1,25 +1,21 @@
 #pragma once
-// An offscreen GL context for the tools and the GL tests, made current on the calling thread: a hidden SDL window
-// with its legacy (compatibility) context where there is a display, else a surfaceless EGL context with the
-// compatibility profile. Rendering goes to framebuffer objects, never to a window.
+// An offscreen GL context for the tools and the GL tests, made current on the calling thread: the device layer's
+// hidden window with its legacy (compatibility) context (surfaceless where there is no display). Rendering goes
+// to framebuffer objects, never to a window.
 #include <memory>
 #include <string>
 
-struct SDL_Window;
+#include "platform/device.h"
 
 namespace orvanth::tools {
 
 struct OffscreenContext {
-    SDL_Window* window = nullptr;  // the SDL path
-    void* context = nullptr;       // SDL_GLContext
-    void* eglDisplay = nullptr;    // the EGL path
-    void* eglContext = nullptr;
-    int glVersion = 0;  // major * 10 + minor
+    platform::device::OwnedWindow window;
+    platform::device::OwnedContext context;  // goes before its window
+    int glVersion = 0;                       // major * 10 + minor
 
-    OffscreenContext() = default;
-    OffscreenContext(const OffscreenContext&) = delete;
-    OffscreenContext& operator=(const OffscreenContext&) = delete;
-    ~OffscreenContext();
+    // Makes the context current again (after a test made another one current).
+    bool makeCurrent() const { return platform::device::makeCurrent(window.get(), context.get()); }
 };
 
 // Needs GL 4.2 or later with the legacy vertex path. On failure returns null and sets `error` to one line that

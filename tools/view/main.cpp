@@ -1,13 +1,13 @@
 // orvanth-view: the demo in a window with a timeline, for the people who work on it. Pause, step, jump between
 // camera cuts, render smaller and scale up, and edit the shader files with the picture following each save.
 // `orvanth-view --help` lists the options and keys.
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/video_drivers.h"
+#include "platform/device.h"
 #include "render/gl_requirement.h"
 #include "render/strip_loader.h"
 #include "render/texture.h"
@@ -27,7 +27,7 @@
 #include "tools/view/live_script.h"
 #include "tools/view/live_shaders.h"
 #include "tools/view/shader_sources.h"
-#include "tools/view/soundtrack_player.h"
+#include "tools/view/soundtrack.h"
 #include "tools/view/timeline.h"
 #include "tools/view/track_panel.h"
 #include "tools/view/view_frame.h"
@@ -56,15 +56,12 @@ double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The window and its GL context; SDL's video goes with them.
+namespace device = platform::device;
+
+// The window and its GL context.
 struct Window {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    ~Window() {
-        if (context != nullptr) SDL_GL_DeleteContext(context);
-        if (window != nullptr) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    device::OwnedWindow window;
+    device::OwnedContext context;  // goes before its window
 };
 
 // A name for a saved frame that is not taken yet: orvanth-view-150.000s.png, then -2, -3, ...
@@ -92,7 +89,9 @@ public:
 private:
     int measure();
     bool startUp(int& status);
-    void handleKey(const SDL_Keysym& key);
+    void handleKey(const device::Event& key);
+    // Takes the device's events into pending_; true when one of them asks to end.
+    bool takeEvents();
     void seek(double t);
     void setScale(int scale);
     void fitTargets();  // targets at the render size for the window's size and the scale
@@ -104,8 +103,8 @@ private:
     void updateTitle();
     void saveStill();
     void pollScript();
-    bool panelKey(const SDL_Keysym& key);
-    void pointerEvent(const SDL_Event& event);
+    bool panelKey(const device::Event& key);
+    void pointerEvent(const device::Event& event);
     void drawPanel();
     void follow(const PanelVerdict& verdict);
 
@@ -121,7 +120,8 @@ private:
     LiveShaders shaders_{table_.labels};
     Texture2D strip_;
     ViewFrame frame_{{}, {}, strip_};
-    SoundtrackPlayer sound_;
+    Soundtrack sound_;
+    std::deque<device::Event> pending_;  // taken between the bands of a frame, handled after it
     std::vector<double> cuts_ = cutLandingTimes(cameraCutTimes());
     std::optional<Playhead> playhead_;
     FrameRate rate_;
@@ -137,11 +137,12 @@ private:
     // later pass alone, only the passes from the rebuilt one on are drawn again.
     int firstStalePass_ = 0;
     bool quit_ = false;
+    bool displayLost_ = false;
     double shownTime_ = 0.0;
 };
 
 bool Viewer::startUp(int& status) {
-    SDL_GL_SetSwapInterval(1);
+    device::setSwapInterval(1);
     scale_ = options_.scale;
 
     // A strip that is there but is no regular file (a FIFO) is not opened; the loader says only that it cannot use it.
@@ -204,7 +205,9 @@ void Viewer::seek(double t) {
 }
 
 void Viewer::fitTargets() {
-    SDL_GL_GetDrawableSize(window_.window, &windowWidth_, &windowHeight_);
+    const device::Size drawable = device::drawableSize(window_.window.get());
+    windowWidth_ = drawable.width;
+    windowHeight_ = drawable.height;
     renderSize_ = renderSize(windowWidth_, windowHeight_, scale_);
     frame_.resize(renderSize_.width, renderSize_.height);
     firstStalePass_ = 0;
@@ -217,8 +220,8 @@ void Viewer::setScale(int scale) {
     fitTargets();
 }
 
-void Viewer::handleKey(const SDL_Keysym& key) {
-    if (key.sym == SDLK_TAB) {
+void Viewer::handleKey(const device::Event& key) {
+    if (key.key == device::Key::Tab) {
         panel_.toggle();
         panelStale_ = true;
         return;
@@ -226,10 +229,19 @@ void Viewer::handleKey(const SDL_Keysym& key) {
     if (panelKey(key)) return;
     const double now = steadySeconds();
     const double t = playhead_->timeAt(now);
-    const double step = (key.mod & KMOD_SHIFT) != 0 ? 10.0 : 1.0;
-    switch (key.sym) {
-        case SDLK_ESCAPE: quit_ = true; break;
-        case SDLK_SPACE:
+    const double step = (key.modifiers & device::modifier::Shift) != 0 ? 10.0 : 1.0;
+    // The scale and the still go by the character the layout gives; the rest by the key's place.
+    switch (key.character) {
+        case U'+':
+        case U'=': setScale(finerScale(scale_)); return;
+        case U'-': setScale(coarserScale(scale_)); return;
+        case U's':
+        case U'S': saveStill(); return;
+        default: break;
+    }
+    switch (key.key) {
+        case device::Key::Escape: quit_ = true; break;
+        case device::Key::Space:
             playhead_->setPlaying(!playhead_->playing(), now);
             if (playhead_->playing()) {
                 sound_.playFrom(t);
@@ -238,43 +250,39 @@ void Viewer::handleKey(const SDL_Keysym& key) {
             }
             needsDraw_ = true;
             break;
-        case SDLK_LEFT: seek(t - step); break;
-        case SDLK_RIGHT: seek(t + step); break;
-        case SDLK_PAGEUP: seek(previousCut(cuts_, t)); break;
-        case SDLK_PAGEDOWN: seek(nextCut(cuts_, t)); break;
-        case SDLK_HOME: seek(0.0); break;
-        case SDLK_PLUS:
-        case SDLK_EQUALS:
-        case SDLK_KP_PLUS: setScale(finerScale(scale_)); break;
-        case SDLK_MINUS:
-        case SDLK_KP_MINUS: setScale(coarserScale(scale_)); break;
-        case SDLK_s: saveStill(); break;
+        case device::Key::Left: seek(t - step); break;
+        case device::Key::Right: seek(t + step); break;
+        case device::Key::PageUp: seek(previousCut(cuts_, t)); break;
+        case device::Key::PageDown: seek(nextCut(cuts_, t)); break;
+        case device::Key::Home: seek(0.0); break;
+        case device::Key::KeypadPlus: setScale(finerScale(scale_)); break;
+        case device::Key::KeypadMinus: setScale(coarserScale(scale_)); break;
         default: break;
     }
 }
 
 // The panel's keys: with Ctrl, undo (Z), redo (Y, Shift+Z) and save (S); while it is shown, the arrows move the
 // chosen key, Insert adds one at the playhead, Delete removes the chosen one, comma and period choose keys.
-bool Viewer::panelKey(const SDL_Keysym& key) {
-    const bool control = (key.mod & KMOD_CTRL) != 0;
-    const bool shift = (key.mod & KMOD_SHIFT) != 0;
+bool Viewer::panelKey(const device::Event& key) {
+    const bool control = (key.modifiers & device::modifier::Control) != 0;
+    const bool shift = (key.modifiers & device::modifier::Shift) != 0;
     std::optional<PanelKeyName> name;
     if (control) {
-        if (key.sym == SDLK_z) name = shift ? PanelKeyName::Redo : PanelKeyName::Undo;
-        if (key.sym == SDLK_y) name = PanelKeyName::Redo;
-        if (key.sym == SDLK_s) name = PanelKeyName::Save;
+        if (key.key == device::Key::Z) name = shift ? PanelKeyName::Redo : PanelKeyName::Undo;
+        if (key.key == device::Key::Y) name = PanelKeyName::Redo;
+        if (key.key == device::Key::S) name = PanelKeyName::Save;
     } else {
-        switch (key.sym) {
-            case SDLK_LEFT: name = PanelKeyName::Left; break;
-            case SDLK_RIGHT: name = PanelKeyName::Right; break;
-            case SDLK_UP: name = PanelKeyName::Up; break;
-            case SDLK_DOWN: name = PanelKeyName::Down; break;
-            case SDLK_INSERT: name = PanelKeyName::Insert; break;
-            case SDLK_DELETE: name = PanelKeyName::Delete; break;
-            case SDLK_COMMA: name = PanelKeyName::PreviousKey; break;
-            case SDLK_PERIOD: name = PanelKeyName::NextKey; break;
+        switch (key.key) {
+            case device::Key::Left: name = PanelKeyName::Left; break;
+            case device::Key::Right: name = PanelKeyName::Right; break;
+            case device::Key::Up: name = PanelKeyName::Up; break;
+            case device::Key::Down: name = PanelKeyName::Down; break;
+            case device::Key::Insert: name = PanelKeyName::Insert; break;
+            case device::Key::Delete: name = PanelKeyName::Delete; break;
             default: break;
         }
+        if (key.character == U',') name = PanelKeyName::PreviousKey;
+        if (key.character == U'.') name = PanelKeyName::NextKey;
     }
     if (!name) return false;
     PanelVerdict verdict;
@@ -296,28 +304,16 @@ void Viewer::follow(const PanelVerdict& verdict) {
 
 // The pointer for the panel. A press or a release is shown to the panel at once, so that a click between two
 // frames is not lost.
-void Viewer::pointerEvent(const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_MOUSEMOTION:
-            pointer_.mouseX = static_cast<float>(event.motion.x);
-            pointer_.mouseY = static_cast<float>(event.motion.y);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.button != SDL_BUTTON_LEFT) return;
-            pointer_.mouseX = static_cast<float>(event.button.x);
-            pointer_.mouseY = static_cast<float>(event.button.y);
-            pointer_.leftButton = event.type == SDL_MOUSEBUTTONDOWN;
-            if (panel_.shown()) presentAgain();
-            break;
-        case SDL_MOUSEWHEEL: pointer_.wheel += static_cast<float>(event.wheel.y); break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event != SDL_WINDOWEVENT_LEAVE) return;
-            pointer_.mouseX = pointer_.mouseY = -1.0f;
-            break;
-        default: return;
+void Viewer::pointerEvent(const device::Event& event) {
+    pointer_.mouseX = static_cast<float>(event.x);
+    pointer_.mouseY = static_cast<float>(event.y);
+    pointer_.shift = (event.modifiers & device::modifier::Shift) != 0;
+    if (event.type == device::EventType::MouseWheel) pointer_.wheel += event.wheelY;
+    if (event.type == device::EventType::MouseButtonDown || event.type == device::EventType::MouseButtonUp) {
+        if (event.button != 1) return;
+        pointer_.leftButton = event.type == device::EventType::MouseButtonDown;
+        if (panel_.shown()) presentAgain();
     }
-    pointer_.shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
     panelStale_ = panelStale_ || panel_.shown();
 }
 
@@ -396,7 +392,7 @@ void Viewer::updateTitle() {
     state.fps = rate_.perSecond();
     state.shaderError = shaders_.anyFailed();
     state.scriptProblem = script_.problem();
-    SDL_SetWindowTitle(window_.window, windowTitle(state).c_str());
+    device::setTitle(window_.window.get(), windowTitle(state));
 }
 
 void Viewer::drawAndPresent() {
@@ -409,7 +405,7 @@ void Viewer::drawAndPresent() {
     needsDraw_ = false;
     frame_.present(windowWidth_, windowHeight_);
     drawPanel();
-    SDL_GL_SwapWindow(window_.window);
+    device::swap(window_.window.get());
     rate_.add(steadySeconds() - start);
     if (scriptSavedAt_) {
         char line[512];
@@ -429,17 +425,29 @@ void Viewer::drawAndPresent() {
     updateTitle();
 }
 
-// Between the bands of a frame: the window's events come in, and a request to end (Escape, the close button,
-// SIGTERM, SIGINT) ends the frame at once. The other events wait in the queue for the frame's end.
-bool Viewer::noQuitAsked() {
-    SDL_PumpEvents();
-    SDL_Event quit;
-    if (SDL_PeepEvents(&quit, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) quit_ = true;
-    std::array<SDL_Event, 64> keys;
-    const int count = SDL_PeepEvents(keys.data(), static_cast<int>(keys.size()), SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
-    for (int i = 0; i < count; ++i) {
-        if (keys[static_cast<std::size_t>(i)].key.keysym.sym == SDLK_ESCAPE) quit_ = true;
+bool Viewer::takeEvents() {
+    bool endAsked = false;
+    device::Event event;
+    while (device::pollEvent(event)) {
+        pending_.push_back(event);
+        switch (event.type) {
+            case device::EventType::CloseRequest:
+            case device::EventType::Stop: endAsked = true; break;
+            case device::EventType::DisplayLost:
+                displayLost_ = true;
+                endAsked = true;
+                break;
+            case device::EventType::KeyDown: endAsked = endAsked || event.key == device::Key::Escape; break;
+            default: break;
+        }
     }
+    return endAsked;
+}
+
+// Between the bands of a frame: the window's events come in, and a request to end (Escape, the close button,
+// SIGTERM, SIGINT, the display gone) ends the frame at once. The other events wait for the frame's end.
+bool Viewer::noQuitAsked() {
+    if (takeEvents()) quit_ = true;
     return !quit_;
 }
 
@@ -447,7 +455,7 @@ void Viewer::presentAgain() {
     frame_.present(windowWidth_, windowHeight_);
     panelStale_ = false;
     drawPanel();
-    SDL_GL_SwapWindow(window_.window);
+    device::swap(window_.window.get());
 }
 
 // --measure: frames at the starting time, each drawn from the first pass and shown as the viewer shows a frame,
@@ -459,9 +467,10 @@ int Viewer::measure() {
         if (!frame_.drawInBands(options_.at, 0, [this] { return noQuitAsked(); })) break;
         frame_.present(windowWidth_, windowHeight_);
         drawPanel();
-        SDL_GL_SwapWindow(window_.window);
+        device::swap(window_.window.get());
         seconds.push_back(steadySeconds() - start);
     }
+    if (displayLost_) return fail(kExitNoGl, "the display was lost: the viewer's window is gone");
     if (static_cast<int>(seconds.size()) < options_.measureFrames) {
         return fail(kExitStopped, "the measurement was stopped after " + std::to_string(seconds.size()) + " of " +
                                       std::to_string(options_.measureFrames) + " frames");
@@ -492,19 +501,32 @@ int Viewer::run() {
     if (!startUp(status)) return status;
     if (options_.measureFrames > 0) return measure();
     while (!quit_) {
-        SDL_Event event;
         // Paused with nothing to draw, wait a little for events instead of spinning; the shader files are still
         // looked at every few tens of milliseconds.
-        const bool idle = !needsDraw_ && !playhead_->playing();
+        const bool idle = !needsDraw_ && !playhead_->playing() && pending_.empty();
+        device::Event waited;
+        if (idle && device::waitEvent(waited, 30)) pending_.push_back(waited);
+        takeEvents();
         bool exposed = false;
-        if (idle ? SDL_WaitEventTimeout(&event, 30) != 0 : SDL_PollEvent(&event) != 0) {
-            do {
-                if (event.type == SDL_QUIT) quit_ = true;
-                if (event.type == SDL_KEYDOWN) handleKey(event.key.keysym);
-                pointerEvent(event);
-                if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitTargets();
-                if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) exposed = true;
-            } while (SDL_PollEvent(&event) != 0);
+        while (!pending_.empty() && !quit_) {
+            const device::Event event = pending_.front();
+            pending_.pop_front();
+            switch (event.type) {
+                case device::EventType::CloseRequest:
+                case device::EventType::Stop: quit_ = true; break;
+                case device::EventType::DisplayLost:
+                    displayLost_ = true;
+                    quit_ = true;
+                    break;
+                case device::EventType::KeyDown: handleKey(event); break;
+                case device::EventType::Resized: fitTargets(); break;
+                case device::EventType::Exposed: exposed = true; break;
+                case device::EventType::MouseMove:
+                case device::EventType::MouseButtonDown:
+                case device::EventType::MouseButtonUp:
+                case device::EventType::MouseWheel: pointerEvent(event); break;
+                default: break;
+            }
         }
         if (quit_) break;
         pollShaders();
@@ -520,6 +542,7 @@ int Viewer::run() {
             presentAgain();
         }
     }
+    if (displayLost_) return fail(kExitNoGl, "the display was lost: the viewer's window is gone");
     return kExitDone;
 }
 
@@ -538,23 +561,23 @@ int main(int argc, char** argv) {
         return fail(kExitBadInput, "--shaders " + options.shaderDir + " is not a folder");
     }
 
-    platform::chooseVideoDrivers(platform::VideoUse::Screen);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return fail(kExitNoGl, std::string("no display: there is no screen to open the viewer's window on (") +
-                                   SDL_GetError() + ")");
-    }
+    device::WindowDescription description;
+    description.width = options.width;
+    description.height = options.height;
+    description.centred = true;
+    description.title = "orvanth-view";
+    description.resizable = true;
     Window window;
-    // No version or profile request: the driver hands out its legacy context, as the demo asks for.
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window.window = SDL_CreateWindow("orvanth-view", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                     options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
-    if (window.window == nullptr) {
-        return fail(kExitNoGl, std::string("no window: the display could not open a GL window (") + SDL_GetError() + ")");
+    std::string error;
+    window.window.reset(device::openWindow(description, error));
+    if (!window.window && !device::displayReached()) {
+        return fail(kExitNoGl, "no display: there is no screen to open the viewer's window on (" + error + ")");
     }
-    window.context = SDL_GL_CreateContext(window.window);
-    if (window.context == nullptr) {
-        return fail(kExitNoGl, std::string("no GL context: ") + SDL_GetError());
+    if (!window.window) return fail(kExitNoGl, "no window: the display could not open a GL window (" + error + ")");
+    window.context.reset(device::createContext(window.window.get(), error));
+    if (!window.context) return fail(kExitNoGl, "no GL context: " + error);
+    if (!device::makeCurrent(window.window.get(), window.context.get())) {
+        return fail(kExitNoGl, "no GL context: the viewer's context cannot be made current");
     }
     if (const std::string missing = missingGLRequirement(); !missing.empty()) return fail(kExitNoGl, missing);
     Viewer viewer(options, window);

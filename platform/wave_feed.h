@@ -1,0 +1,50 @@
+#pragma once
+// What a wave device hands its audio device: the samples read ahead from the file, or silence where they have not
+// arrived, and when the last of them will have been played. Knows no audio library: whoever runs the device asks
+// it to fill each buffer and tells it the device's clock.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "audio/wave_reader.h"
+#include "audio/wave_stream.h"
+
+namespace orvanth::platform {
+
+// How big the device's buffers are and how far the file is read ahead of them, chosen from the samples' layout.
+struct FeedSizes {
+    std::uint16_t bufferFrames = 0;   // frames per device buffer
+    std::size_t bufferBytes = 0;
+    std::size_t readAheadBytes = 0;   // kept read ahead of the device
+    std::size_t readAtOpenBytes = 0;  // read before the open returns
+};
+FeedSizes feedSizes(const audio::SampleLayout& layout);
+
+// Shared between whoever runs the device and its callback; the former changes it only while the callback is kept
+// from running (the device locked).
+struct WaveFeed {
+    std::unique_ptr<audio::WaveStream> stream;
+    // A device that plays in real time is never made to wait on the file; one that does not waits for the samples.
+    bool realTime = true;
+    bool playing = false;
+    bool finished = false;
+    std::uint64_t lastSampleMilliseconds = 0;  // when the last sample will have been played, on the device's clock
+    std::byte silence{0};
+    double bytesPerMillisecond = 1.0;
+    std::uint32_t bufferMilliseconds = 0;
+};
+
+// Starts reading a playable `reader` ahead and waits for what the open reads.
+std::unique_ptr<WaveFeed> startWaveFeed(audio::WaveReader reader, bool realTime);
+
+// Fills `out`, the device's next buffer, at `nowMilliseconds` on the device's clock.
+void fillDeviceBuffer(WaveFeed& feed, std::span<std::byte> out, std::uint64_t nowMilliseconds);
+
+// Starts or resumes playing; played to its end, it plays again from the start.
+void playWaveFeed(WaveFeed& feed);
+
+// The last sample has been played by `nowMilliseconds` on the device's clock.
+bool waveFeedEnded(const WaveFeed& feed, std::uint64_t nowMilliseconds);
+
+}  // namespace orvanth::platform
