@@ -647,6 +647,15 @@ TEST(ViewPanel, WithoutAScriptFileItIsReadOnly) {
     EXPECT_TRUE(sameRows(viewer.picture(), plain, 0, kViewHeight * 4 / 10)) << "nothing was edited";
     EXPECT_EQ(std::distance(fs::directory_iterator(viewer.folder()), fs::directory_iterator()), 1)
         << "nothing was written beside the strip";
+
+    // A click on the curves right of the playhead seeks there: later than 16 s, within the window shown.
+    ASSERT_TRUE(runAndCapture({"xdotool", "mousemove", std::to_string(kViewWidth - 10), std::to_string(kViewHeight - 20),
+                               "click", "1"},
+                              {{"DISPLAY", viewer.display().name()}})
+                    .has_value());
+    ASSERT_TRUE(viewer.waitForTitle([](const Title& t) { return t.time != "16.000"; }, title, 10s));
+    EXPECT_GT(std::stod(title.time), 16.0);
+    EXPECT_LT(std::stod(title.time), 20.0);
     viewer.quit();
 }
 

@@ -81,7 +81,7 @@ void LiveScript::setKeys(const script::Tracks& keys) {
 
 bool LiveScript::save(std::string& error) {
     if (!script_) {
-        error = "the built-in script is not saved: run orvanth-view --script FILE to edit a script file";
+        error = "the built-in script is read-only: run orvanth-view --script animation/script.keys to edit it";
         return false;
     }
     const std::string text = script::writeScript(*script_, keys_);

@@ -126,10 +126,6 @@ bool TrackPanel::key(const PanelKey& key, LiveScript& script, double playhead, P
             return true;
         }
         case PanelKeyName::Save: {
-            if (!editable) {
-                verdict.error = "the built-in script is read-only: run orvanth-view --script animation/script.keys to edit it";
-                return true;
-            }
             std::string error;
             if (script.save(error)) {
                 verdict.saved = script.path();
