@@ -462,11 +462,16 @@ void Viewer::presentAgain() {
 // timed as the title's rate times them; the figures go to standard output as one JSON line.
 int Viewer::measure() {
     std::vector<double> seconds;
+    double panelSeconds = 0.0;  // of them, the track panel's drawing (finished by the GL)
     while (static_cast<int>(seconds.size()) < options_.measureFrames) {
         const double start = steadySeconds();
         if (!frame_.drawInBands(options_.at, 0, [this] { return noQuitAsked(); })) break;
         frame_.present(windowWidth_, windowHeight_);
+        glFinish();  // the picture's work done, so that what follows is the panel's alone
+        const double panelStart = steadySeconds();
         drawPanel();
+        glFinish();
+        panelSeconds += steadySeconds() - panelStart;
         device::swap(window_.window.get());
         seconds.push_back(steadySeconds() - start);
     }
@@ -486,6 +491,7 @@ int Viewer::measure() {
         {"capped", renderSize_.capped},
         {"at", options_.at},
         {"panel", panel_.shown()},
+        {"panel_seconds", panelSeconds},
         {"frames", seconds.size()},
         {"seconds", total},
         {"fps", static_cast<double>(seconds.size()) / total},
