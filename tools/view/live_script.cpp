@@ -61,10 +61,13 @@ bool LiveScript::poll() {
     const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
-    // Written in the last moments: an editor may be halfway through; it is read at a later look.
-    if (const long long age = now - stamp->modifiedNs; age >= 0 && age < kFileSettleNs) return false;
+    // Written in the last moments, an editor may be halfway through: a text that reads is taken at once (a later
+    // write gives a new stamp and is read again), one that does not is looked at again before it is reported.
+    const long long age = now - stamp->modifiedNs;
+    const bool settling = age >= 0 && age < kFileSettleNs;
     const std::optional<std::string> text = readBounded(path_);
     if (!text) return false;
+    if (settling && !script::readScript(*text, path_).script) return false;
     stamp_ = stamp;
     // The viewer's own save, or a save that changed nothing.
     if (*text == text_ && problem_.empty()) return false;
