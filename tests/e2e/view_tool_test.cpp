@@ -570,6 +570,27 @@ TEST(ViewScript, AKeyChangedInTheFileChangesThePictureABrokenSaveKeepsItAndAFixR
     viewer.quit();
 }
 
+// The cut keys go to the cuts of the script file: the cut at 46 s moved to 47 s in the file is where Page Down
+// lands, and a save that moves it back is followed.
+TEST(ViewScript, CutKeysFollowTheScriptFile) {
+    const std::string pair = "\n  46           -10.73  -3.28      29.44\n  46+step      -10.73  -3.28       22.6\n";
+    const std::string moved = "\n  47           -10.73  -3.28      29.44\n  47+step      -10.73  -3.28       22.6\n";
+    const std::string original = readText(sourceDir() / "animation/script.keys");
+    ASSERT_NE(original.find(pair), std::string::npos);
+    std::string later = original;
+    later.replace(later.find(pair), pair.size(), moved);
+    Viewer viewer({"--at", "40", "--paused", "--scale", "8", "--script", "script.keys"},
+                  [&](const fs::path& folder) { writeText(folder / "script.keys", later); });
+    ASSERT_TRUE(viewer.display().running());
+    Title title;
+    ASSERT_TRUE(viewer.waitForTime("40.000", title));
+    pressAndExpect(viewer, {{"Next", "47.001"}, {"Next", "84.001"}, {"Prior", "47.001"}});
+    writeText(viewer.folder() / "script.keys", original);
+    ASSERT_TRUE(viewer.waitForOutput("script.keys changed: new picture", 10s));
+    pressAndExpect(viewer, {{"Home", "0.000"}, {"Next", "46.001"}});
+    viewer.quit();
+}
+
 TEST(ViewPanel, TabShowsItAKeyNudgedAndSavedChangesItsRowAloneAndUndoRestoresIt) {
     Viewer viewer({"--at", "16", "--paused", "--scale", "2", "--script", "script.keys"}, copyScript);
     ASSERT_TRUE(viewer.display().running());

@@ -122,7 +122,6 @@ private:
     ViewFrame frame_{{}, {}, strip_};
     Soundtrack sound_;
     std::deque<device::Event> pending_;  // taken between the bands of a frame, handled after it
-    std::vector<double> cuts_ = cutLandingTimes(cameraCutTimes());
     std::optional<Playhead> playhead_;
     FrameRate rate_;
     std::optional<PendingReload> reload_;
@@ -252,8 +251,9 @@ void Viewer::handleKey(const device::Event& key) {
             break;
         case device::Key::Left: seek(t - step); break;
         case device::Key::Right: seek(t + step); break;
-        case device::Key::PageUp: seek(previousCut(cuts_, t)); break;
-        case device::Key::PageDown: seek(nextCut(cuts_, t)); break;
+        // The cuts of the script as it stands: a script file's, with the panel's edits.
+        case device::Key::PageUp: seek(previousCut(cutLandingTimes(cameraCutTimes(script_.tracks())), t)); break;
+        case device::Key::PageDown: seek(nextCut(cutLandingTimes(cameraCutTimes(script_.tracks())), t)); break;
         case device::Key::Home: seek(0.0); break;
         case device::Key::KeypadPlus: setScale(finerScale(scale_)); break;
         case device::Key::KeypadMinus: setScale(coarserScale(scale_)); break;
