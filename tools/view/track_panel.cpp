@@ -297,6 +297,7 @@ void TrackPanel::draw(const PanelInput& input, LiveScript& script, double playhe
     std::vector<ImVec2> points(static_cast<std::size_t>(columns));
     std::optional<KeyPoint> nearest;
     float nearestDistance = kPickPixels;
+    selectedAt_.reset();
     for (const int i : chosen_) {
         const ParameterTrack& track = tracks[i];
         for (int k = 0; k < track.componentCount; ++k) {
@@ -314,6 +315,7 @@ void TrackPanel::draw(const PanelInput& input, LiveScript& script, double playhe
                 const ImVec2 at(area.x(key[0]), area.y(key[1 + k]));
                 const KeyPoint point{i, row, k};
                 const bool isSelected = selected_ && *selected_ == point;
+                if (isSelected) selectedAt_ = std::array<float, 2>{at.x, at.y};
                 const float r = isSelected ? 3.5f : 2.0f;
                 drawList->AddRectFilled(ImVec2(at.x - r, at.y - r), ImVec2(at.x + r, at.y + r),
                                         isSelected ? IM_COL32(255, 255, 255, 255) : kComponentColours[k]);

@@ -3,6 +3,7 @@
 // components as curves over a window of time around the playhead, keys as points, camera cuts as lines, the
 // playhead. Keys are chosen and moved with the mouse and the keys, added, removed, undone and redone; the edits
 // go into the live script, so the picture follows at once.
+#include <array>
 #include <optional>
 #include <set>
 #include <string>
@@ -41,6 +42,10 @@ public:
     // A key for the panel; false when the panel does not take it (the viewer's own meaning applies).
     bool key(const PanelKey& key, LiveScript& script, double playhead, PanelVerdict& verdict);
 
+    // The chosen key, and where the last frame drew its point (window pixels) when it was in view.
+    const std::optional<KeyPoint>& chosenKey() const { return selected_; }
+    std::optional<std::array<float, 2>> chosenKeyDrawnAt() const { return selectedAt_; }
+
     // One frame of the panel over the window's back buffer (width x height pixels), with the input since the last.
     void draw(const PanelInput& input, LiveScript& script, double playhead, int width, int height,
               PanelVerdict& verdict);
@@ -54,6 +59,7 @@ private:
     bool shown_ = false;
     std::set<int> chosen_{0};         // the tracks whose curves are drawn
     std::optional<KeyPoint> selected_;
+    std::optional<std::array<float, 2>> selectedAt_;
     EditHistory history_;
     int reading_ = -1;                // the live script's reading the history and selection belong to
     double windowSeconds_ = 8.0;      // the span of time the curves show
