@@ -109,6 +109,7 @@ std::string verdictText(WaveVerdict verdict) {
         case WaveVerdict::OtherEncoding:
             return "is not in an encoding the demo plays (PCM of 8 to 32 bits, 32-bit float, A-law, mu-law)";
         case WaveVerdict::UnusualRate: return "plays at a rate outside 8 to 192 kHz";
+        case WaveVerdict::NoSound: return "declares no sound (not one whole frame)";
         case WaveVerdict::DataBeyondFile: return "declares more sound than the file holds";
         case WaveVerdict::TooLong: return "lasts more than an hour";
         case WaveVerdict::TooLargeDecoded: return "holds more than 1 GiB of decoded sound";
@@ -155,6 +156,8 @@ WaveHeader judgeWaveHeader(std::istream& file, std::uint64_t fileBytes) {
     header.frames = layout->dataBytes / stored.blockAlign;
     if (stored.rate < kLowestWaveRate || stored.rate > kHighestWaveRate) {
         header.verdict = WaveVerdict::UnusualRate;
+    } else if (header.frames == 0) {
+        header.verdict = WaveVerdict::NoSound;
     } else if (layout->dataOffset + layout->dataBytes > fileBytes) {
         header.verdict = WaveVerdict::DataBeyondFile;
     } else if (header.frames > kLongestWaveSeconds * stored.rate) {

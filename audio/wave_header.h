@@ -25,6 +25,7 @@ enum class WaveVerdict {
     NotAWave,          // no RIFF/WAVE header with a format chunk and then a data chunk, or a format that makes no sense
     OtherEncoding,     // an encoding other than PCM of 8 to 32 bits, 32-bit float, A-law and µ-law
     UnusualRate,       // outside kLowestWaveRate .. kHighestWaveRate
+    NoSound,           // the data chunk declares not one whole frame
     DataBeyondFile,    // the data chunk declares more bytes than the file holds
     TooLong,           // more than kLongestWaveSeconds
     TooLargeDecoded,   // more than kLargestDecodedWaveBytes once decoded

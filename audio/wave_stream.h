@@ -1,14 +1,17 @@
 #pragma once
-// A soundtrack read ahead on a thread of its own into a small ring, so that whoever plays it (an audio device's
-// callback) takes samples from memory and never waits on the disk. Memory stays the size of the ring, however long
-// the soundtrack.
-#include <condition_variable>
+// A soundtrack read ahead on a thread of its own, so that whoever plays it (an audio device's callback) takes
+// samples from memory and never waits: not on the disk, not on a lock. The player keeps its own clock: a take gets
+// the frames at the player's position, or nothing where they have not been read in time, and the position moves on
+// by the whole take either way, so a late read never shifts what follows. Memory stays the size of the read-ahead,
+// however long the soundtrack.
+//
+// Nothing waits for the reading thread either: the stream can go while a read never returns. The thread and the
+// stream share what they both touch, and whichever ends last frees it.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <span>
-#include <thread>
-#include <vector>
 
 #include "audio/wave_reader.h"
 
@@ -21,48 +24,42 @@ public:
     WaveStream(WaveReader reader, std::size_t readAheadBytes);
     WaveStream(const WaveStream&) = delete;
     WaveStream& operator=(const WaveStream&) = delete;
+    // Returns at once, whatever the reading thread is doing.
     ~WaveStream();
 
     SampleLayout layout() const { return layout_; }
     std::uint64_t frames() const { return frames_; }
 
-    // Drops what was read ahead and reads on from `frame` (at most the end).
+    // Drops what was read ahead and goes on from `frame` (at most the end). Not while a take runs.
     void seek(std::uint64_t frame);
 
-    // Copies into `out` as much of what has been read ahead as fits, without waiting: the bytes copied.
+    // Copies into `out` the frames from the position on that have been read in time, each to its own place; the
+    // rest of `out` is left as it was (the caller's silence). The position moves on by all of `out`'s whole frames.
+    // Never waits. The bytes copied.
     std::size_t take(std::span<std::byte> out);
 
-    // Waits until `bytes` (at most the ring's size) have been read ahead or the reading has reached the end.
-    void waitFor(std::size_t bytes);
+    // Waits, at most `patience`, until the next `bytes` from the position on (at most the read-ahead) have been read
+    // or the reading has stopped short of them at the end. True when nothing is missing.
+    bool waitFor(std::size_t bytes, std::chrono::milliseconds patience);
 
-    // Every frame up to the end has been taken.
+    // Where the sound ends: frames(), or earlier where the file could be read no further.
+    std::uint64_t endFrame() const;
+
+    // The position has reached the end.
     bool ended() const;
 
     // The frame the next take starts at.
     std::uint64_t nextFrame() const;
 
-private:
-    void readAhead();
-    std::size_t push(std::span<const std::byte> bytes);
+    struct Shared;
 
-    WaveReader reader_;  // the reading thread's alone once it runs
+private:
     const SampleLayout layout_;
     const std::uint64_t frames_;
-
-    mutable std::mutex mutex_;  // never held while the file is read
-    std::condition_variable changed_;
-    static constexpr std::size_t kPiecesInRing = 4;
-    std::size_t piece_ = 0;  // bytes read at a time: whole frames, a quarter of the ring
-    std::vector<std::byte> ring_;
-    std::size_t head_ = 0;  // where the next take starts
-    std::size_t held_ = 0;  // bytes read ahead
-    std::uint64_t startFrame_ = 0;  // the frame of the last seek
-    std::uint64_t takenBytes_ = 0;  // since then
-    std::uint64_t generation_ = 0;  // counts seeks, so a read begun before one is dropped
-    bool seekPending_ = false;
-    bool readAll_ = false;
-    bool stopping_ = false;
-    std::thread thread_;
+    std::shared_ptr<Shared> shared_;
 };
+
+// A wait that ends only when its condition holds.
+inline constexpr std::chrono::milliseconds kWaitAsLongAsItTakes = std::chrono::milliseconds::max();
 
 }  // namespace orvanth::audio

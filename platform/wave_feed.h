@@ -1,7 +1,8 @@
 #pragma once
 // What a wave device hands its audio device: the samples read ahead from the file, or silence where they have not
-// arrived, and when the last of them will have been played. Knows no audio library: whoever runs the device asks
-// it to fill each buffer and tells it the device's clock.
+// arrived, and when the last of them will have been played. The music keeps the device's clock: what the device
+// plays at its time d is the sound's sample at d, or silence where that sample was not read in time. Knows no audio
+// library: whoever runs the device asks it to fill each buffer and tells it the time.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,8 +31,11 @@ struct WaveFeed {
     bool playing = false;
     bool finished = false;
     std::uint64_t lastSampleMilliseconds = 0;  // when the last sample will have been played, on the device's clock
+    // When the sound ends by the clock alone, reckoned at the play: the end of a device that stops asking for
+    // sound (its sound server gone).
+    std::uint64_t clockEndMilliseconds = 0;
     std::byte silence{0};
-    double bytesPerMillisecond = 1.0;
+    std::uint32_t rate = 0;
     std::uint32_t bufferMilliseconds = 0;
 };
 
@@ -41,10 +45,11 @@ std::unique_ptr<WaveFeed> startWaveFeed(audio::WaveReader reader, bool realTime)
 // Fills `out`, the device's next buffer, at `nowMilliseconds` on the device's clock.
 void fillDeviceBuffer(WaveFeed& feed, std::span<std::byte> out, std::uint64_t nowMilliseconds);
 
-// Starts or resumes playing; played to its end, it plays again from the start.
-void playWaveFeed(WaveFeed& feed);
+// Starts or resumes playing at `nowMilliseconds`; played to its end, it plays again from the start.
+void playWaveFeed(WaveFeed& feed, std::uint64_t nowMilliseconds);
 
-// The last sample has been played by `nowMilliseconds` on the device's clock.
+// The last sample has been played by `nowMilliseconds` on the device's clock, or the sound has lasted its length
+// since the play even though the device stopped asking for it.
 bool waveFeedEnded(const WaveFeed& feed, std::uint64_t nowMilliseconds);
 
 }  // namespace orvanth::platform

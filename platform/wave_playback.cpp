@@ -1,6 +1,7 @@
 #include "platform/wave_playback.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -23,6 +24,8 @@ device::SampleType deviceType(audio::SampleType type) {
     }
     return device::SampleType::S16;
 }
+
+constexpr std::chrono::milliseconds kLongestWaitAfterSeek{250};
 
 // The audio callback: the device's next buffer, on the device's clock.
 struct Playback {
@@ -131,7 +134,7 @@ MCIERROR playWave(const std::string& alias, HWND notifyWindow) {
         return 0;
     }
     wave->output->lock(wave->stream);
-    playWaveFeed(*wave->playback->feed);
+    playWaveFeed(*wave->playback->feed, wave->output->milliseconds());
     wave->output->unlock(wave->stream);
     wave->output->start(wave->stream);
     return 0;
@@ -156,9 +159,12 @@ MCIERROR seekWave(const std::string& alias, double seconds) {
     wave->output->lock(wave->stream);
     feed.stream->seek(frameAt(seconds, feed.stream->layout().rate, feed.stream->frames()));
     feed.finished = false;
+    // Playing on from the new place, the end is reckoned from there.
+    if (feed.playing && !feed.stream->ended()) playWaveFeed(feed, wave->output->milliseconds());
     wave->output->unlock(wave->stream);
-    // A seek is heard from its first buffer, as an open is.
-    feed.stream->waitFor(wave->playback->readAtOpenBytes);
+    // A seek is heard from its first buffer, as an open is; a disk that does not answer holds it up no longer than
+    // this, and the music then starts with silence.
+    feed.stream->waitFor(wave->playback->readAtOpenBytes, kLongestWaitAfterSeek);
     return 0;
 }
 
@@ -169,6 +175,13 @@ std::optional<double> wavePosition(const std::string& alias) {
     const std::uint64_t frame = wave->playback->feed->stream->nextFrame();
     wave->output->unlock(wave->stream);
     return static_cast<double>(frame) / wave->playback->feed->stream->layout().rate;
+}
+
+std::optional<double> waveLength(const std::string& alias) {
+    WaveDevice* wave = find(alias);
+    if (wave == nullptr || wave->sound != nullptr) return std::nullopt;
+    const audio::WaveStream& stream = *wave->playback->feed->stream;
+    return static_cast<double>(stream.frames()) / stream.layout().rate;
 }
 
 MCIERROR closeWave(const std::string& alias) {

@@ -24,11 +24,15 @@ MCIERROR playWave(const std::string& alias, HWND notifyWindow);
 MCIERROR pauseWave(const std::string& alias);
 
 // Moves the place to `seconds` into the sound (past its end: the end), the read-ahead with it; playing or paused,
-// it stays so. Not where the platform plays the file by itself.
+// it stays so. A play at the end plays from the start, as after playing to the end. Not where the platform plays
+// the file by itself.
 MCIERROR seekWave(const std::string& alias, double seconds);
 
 // Where the next sample the device takes stands, in seconds into the sound; none for an unknown alias.
 std::optional<double> wavePosition(const std::string& alias);
+
+// How long the sound lasts, in seconds; none for an unknown alias or a sound the platform plays by itself.
+std::optional<double> waveLength(const std::string& alias);
 
 // The frame `seconds` into a sound of `frames` frames at `rate`: within 0 and the end.
 std::uint64_t frameAt(double seconds, std::uint32_t rate, std::uint64_t frames);

@@ -1,5 +1,5 @@
 #pragma once
-// The one include switch of the host: on Windows the system's own headers, elsewhere our SDL2-backed stand-in.
+// The one include switch of the host: on Windows the system's own headers, elsewhere our stand-in over the device layer.
 // Host code includes this and nothing else of the platform, so it compiles unchanged on both.
 #ifdef _WIN32
 #include <windows.h>

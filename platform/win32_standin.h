@@ -1,8 +1,8 @@
 #pragma once
 // The public face of platform/: the small subset of Windows window, message, pixel-format, GL-context, clock and
-// multimedia services that the demo host calls (and the tests drive), written for this project and implemented on
-// SDL2 (see standin_private.h for how the files here fit together). Names, records and constant values are those
-// the host code is written against; records carry only the fields used here.
+// multimedia services that the demo host calls (and the tests drive), written for this project and implemented
+// once over the device layer, device.h (see standin_private.h for how the files here fit together). Names, records
+// and constant values are those the host code is written against; records carry only the fields used here.
 #include <cstdint>
 
 #define WINAPI

@@ -1,5 +1,6 @@
 #include "platform/egl/surfaceless.h"
 
+#include <dlfcn.h>
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
@@ -7,6 +8,43 @@
 
 namespace orvanth::platform::egl {
 namespace {
+
+// libEGL is opened when a surfaceless context is first wanted, as SDL opens its video libraries: what links the
+// device layer links no GL library, and a machine without EGL still runs everything that has a display.
+struct Egl {
+    decltype(&::eglGetProcAddress) getProcAddress = nullptr;
+    decltype(&::eglQueryString) queryString = nullptr;
+    decltype(&::eglInitialize) initialize = nullptr;
+    decltype(&::eglBindAPI) bindApi = nullptr;
+    decltype(&::eglCreateContext) createContext = nullptr;
+    decltype(&::eglMakeCurrent) makeCurrent = nullptr;
+    decltype(&::eglDestroyContext) destroyContext = nullptr;
+    decltype(&::eglGetCurrentContext) getCurrentContext = nullptr;
+};
+
+template <typename Function>
+bool load(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+const Egl* egl() {
+    static const Egl* loaded = [] () -> const Egl* {
+        void* library = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) return nullptr;
+        static Egl functions;
+        const bool all = load(library, "eglGetProcAddress", functions.getProcAddress) &&
+                         load(library, "eglQueryString", functions.queryString) &&
+                         load(library, "eglInitialize", functions.initialize) &&
+                         load(library, "eglBindAPI", functions.bindApi) &&
+                         load(library, "eglCreateContext", functions.createContext) &&
+                         load(library, "eglMakeCurrent", functions.makeCurrent) &&
+                         load(library, "eglDestroyContext", functions.destroyContext) &&
+                         load(library, "eglGetCurrentContext", functions.getCurrentContext);
+        return all ? &functions : nullptr;
+    }();
+    return loaded;
+}
 
 bool hasExtension(const char* extensions, const char* name) {
     if (extensions == nullptr) return false;
@@ -27,18 +65,24 @@ EGLDisplay surfacelessDisplay(std::string& error) {
         error = failure;
         return display;
     }
-    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    const Egl* functions = egl();
+    if (functions == nullptr) {
+        failure = "no EGL library";
+        error = failure;
+        return display;
+    }
+    const char* clientExtensions = functions->queryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(functions->getProcAddress("eglGetPlatformDisplayEXT"));
     if (!hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless") || getPlatformDisplay == nullptr) {
         failure = "EGL has no surfaceless platform";
     } else if (EGLDisplay found = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-               found == EGL_NO_DISPLAY || eglInitialize(found, nullptr, nullptr) != EGL_TRUE) {
+               found == EGL_NO_DISPLAY || functions->initialize(found, nullptr, nullptr) != EGL_TRUE) {
         failure = "EGL cannot be initialised on the surfaceless platform";
     } else {
-        const char* extensions = eglQueryString(found, EGL_EXTENSIONS);
+        const char* extensions = functions->queryString(found, EGL_EXTENSIONS);
         if (!hasExtension(extensions, "EGL_KHR_surfaceless_context") ||
-            !hasExtension(extensions, "EGL_KHR_no_config_context") || eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
+            !hasExtension(extensions, "EGL_KHR_no_config_context") || functions->bindApi(EGL_OPENGL_API) != EGL_TRUE) {
             failure = "EGL offers no surfaceless desktop GL context";
         } else {
             display = found;
@@ -55,7 +99,7 @@ void* createSurfacelessContext(std::string& error) {
     if (display == EGL_NO_DISPLAY) return nullptr;
     const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
                                  EGL_NONE};
-    const EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    const EGLContext context = egl()->createContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT) {
         error = "EGL cannot create a compatibility-profile GL context";
         return nullptr;
@@ -68,15 +112,15 @@ bool makeSurfacelessCurrent(void* context) {
     const EGLDisplay display = surfacelessDisplay(error);
     if (display == EGL_NO_DISPLAY) return context == nullptr;
     const EGLContext wanted = context != nullptr ? static_cast<EGLContext>(context) : EGL_NO_CONTEXT;
-    return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, wanted) == EGL_TRUE;
+    return egl()->makeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, wanted) == EGL_TRUE;
 }
 
 void deleteSurfacelessContext(void* context) {
     std::string error;
     const EGLDisplay display = surfacelessDisplay(error);
     if (display == EGL_NO_DISPLAY || context == nullptr) return;
-    if (eglGetCurrentContext() == context) eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(display, static_cast<EGLContext>(context));
+    if (egl()->getCurrentContext() == context) egl()->makeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    egl()->destroyContext(display, static_cast<EGLContext>(context));
 }
 
 }  // namespace orvanth::platform::egl

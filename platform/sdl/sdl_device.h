@@ -10,6 +10,7 @@ namespace orvanth::platform::device {
 struct Window {
     SDL_Window* sdl = nullptr;  // null for a surfaceless (hidden, no display) window
     Size surfacelessSize;       // what a surfaceless window was opened at
+    bool hidden = false;        // only carries a GL context
     bool open = true;
 };
 

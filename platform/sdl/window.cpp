@@ -6,6 +6,7 @@
 // process; from then on nothing here talks to the display again (a window on a dead connection waits for ever
 // for the answer to a hide or a full-screen change).
 #include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <memory>
@@ -33,16 +34,23 @@ int noteIoError(Display*) {
 void returnFromIoError(Display*, void*) { sdl::noteDisplayLost(); }
 
 // Without these, Xlib prints its complaint and ends the process from inside whatever call met the broken
-// connection, and the exit handlers then talk to the dead display.
+// connection, and the exit handlers then talk to the dead display. They are set in the Xlib that SDL loaded
+// (asked for by name, not linked: SDL opens it only where it runs on X11).
 void watchForLostDisplay(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
     static Display* watched = nullptr;
     if (watched == info.info.x11.display) return;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (xlib == nullptr) return;
+    const auto setHandler = reinterpret_cast<decltype(&::XSetIOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+    const auto setExitHandler =
+        reinterpret_cast<decltype(&::XSetIOErrorExitHandler)>(dlsym(xlib, "XSetIOErrorExitHandler"));
+    if (setHandler == nullptr || setExitHandler == nullptr) return;
     watched = info.info.x11.display;
-    XSetIOErrorHandler(noteIoError);
-    XSetIOErrorExitHandler(watched, returnFromIoError, nullptr);
+    setHandler(noteIoError);
+    setExitHandler(watched, returnFromIoError, nullptr);
 }
 #else
 void watchForLostDisplay(SDL_Window*) {}
@@ -128,6 +136,14 @@ Window* keep(SDL_Window* sdlWindow) {
     return window;
 }
 
+// A hidden window where no display can carry it: a surfaceless context will.
+Window* keepSurfaceless(const WindowDescription& description) {
+    Window* window = keep(nullptr);
+    window->hidden = true;
+    window->surfacelessSize = Size{description.width, description.height};
+    return window;
+}
+
 SDL_Window* openSdlWindow(const WindowDescription& description, std::string& error) {
     std::optional<FullScreenPlan> fullScreen;
     if (description.mode == WindowMode::FullScreen) {
@@ -184,18 +200,18 @@ Window* openWindow(const WindowDescription& description, std::string& error) {
     }
     const VideoUse use = description.mode == WindowMode::Hidden ? VideoUse::Hidden : VideoUse::Screen;
     if (!ensureVideo(use)) {
-        if (use == VideoUse::Hidden) {  // a surfaceless context carries it
-            Window* window = keep(nullptr);
-            window->surfacelessSize = Size{description.width, description.height};
-            return window;
-        }
+        if (use == VideoUse::Hidden) return keepSurfaceless(description);
         const std::string why = SDL_GetError();
         error = why.empty() ? std::string("no display driver to try") : why;
         return nullptr;
     }
     SDL_Window* sdlWindow = openSdlWindow(description, error);
+    // A display that cannot open a GL window (one without GLX) still leaves the surfaceless context.
+    if (sdlWindow == nullptr && use == VideoUse::Hidden) return keepSurfaceless(description);
     if (sdlWindow == nullptr) return nullptr;
-    return keep(sdlWindow);
+    Window* window = keep(sdlWindow);
+    window->hidden = use == VideoUse::Hidden;
+    return window;
 }
 
 // The window is only hidden: a GL context made for it stays valid, and drawing after the close goes nowhere
@@ -225,7 +241,14 @@ GlContext* createContext(Window* window, std::string& error) {
     SDL_GL_MakeCurrent(previousWindow, previousContext);
     if (made->sdl == nullptr) {
         error = std::string("cannot create a GL context: ") + SDL_GetError();
-        return nullptr;
+        // A hidden window's context may as well be surfaceless, where the display gives none.
+        if (!window->hidden) return nullptr;
+        std::string eglError;
+        made->surfaceless = egl::createSurfacelessContext(eglError);
+        if (made->surfaceless == nullptr) {
+            error += "; " + eglError;
+            return nullptr;
+        }
     }
     return made.release();
 }

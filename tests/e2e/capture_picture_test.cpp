@@ -7,6 +7,7 @@
 #include "animation/demo_tick.h"
 #include "host/demo_time.h"
 #include "tests/e2e/capture_e2e_support.h"
+#include "tests/support/virtual_display.h"
 #include "tests/support/gl_context.h"
 
 namespace orvanth::test {
@@ -143,6 +144,24 @@ TEST_F(CapturePictures, WithoutADisplayTheSamePicture) {
     tools::ChildSettings settings = captureSettings();
     settings.environment = environmentWithout({"DISPLAY", "WAYLAND_DISPLAY"});
     const fs::path still = dir / "headless.png";
+    const RunResult run = runCapture(small({"--at", "100.25", "--out", still.string(), "--strip", strip.string()}),
+                                     settings);
+    ASSERT_EQ(run.status, 0) << run.error;
+    EXPECT_EQ(run.error, "");
+    const auto written = readPng(still);
+    ASSERT_TRUE(written);
+    EXPECT_LE(largestDifference(*written, frames.picture(100.25f)), kTolerance);
+}
+
+// On a display that gives no GL window (no GLX), the hidden window's context is made without the display.
+TEST_F(CapturePictures, OnADisplayWithoutGlTheSamePicture) {
+    ORVANTH_REQUIRE_GL();
+    const VirtualDisplay display(320, 180, {"-extension", "GLX"});
+    ASSERT_TRUE(display.running());
+    const InProcessFrames frames(strip);
+    tools::ChildSettings settings = captureSettings();
+    settings.environment = environmentWithout({"DISPLAY", "WAYLAND_DISPLAY"}, {"DISPLAY=" + display.name()});
+    const fs::path still = dir / "no-glx.png";
     const RunResult run = runCapture(small({"--at", "100.25", "--out", still.string(), "--strip", strip.string()}),
                                      settings);
     ASSERT_EQ(run.status, 0) << run.error;

@@ -26,6 +26,8 @@ TEST(CaptureSoundtrack, ANamedSoundtrackTheDemoWouldRefuseGetsOneLineAndStatusTw
         {"ten_hz.wav", {wavePcm, 1, 10, 16}, 200, 44 + 200, "plays at a rate outside 8 to 192 kHz"},
         {"four_gb.wav", cd, 0xFFFFFFF0u, 44 + 0xFFFFFFF0ull, "lasts more than an hour"},
         {"truncated.wav", cd, 176400, 44 + 176399, "declares more sound than the file holds"},
+        {"no_whole_frame.wav", cd, 3, 44 + 176400, "declares no sound (not one whole frame)"},
+        {"no_data.wav", cd, 0, 44 + 176400, "declares no sound (not one whole frame)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -40,6 +42,11 @@ TEST(CaptureSoundtrack, ANamedSoundtrackTheDemoWouldRefuseGetsOneLineAndStatusTw
         EXPECT_TRUE(isOneLine(run.error)) << run.error;
         EXPECT_NE(run.error.find("the soundtrack " + music.string() + " " + c.said), std::string::npos) << run.error;
         EXPECT_TRUE(!fs::exists(out / "frames") || filesIn(out / "frames").empty());
+        // A check of a video run says the same, not something about the span the soundtrack would give.
+        const RunResult check = runCapture({"--check", "--soundtrack", music.string(), "--out", (out / "z.mp4").string()},
+                                           captureSettings());
+        EXPECT_EQ(check.status, 2);
+        EXPECT_EQ(check.error, run.error);
         fs::remove(music);
     }
 }

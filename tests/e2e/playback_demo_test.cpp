@@ -136,6 +136,12 @@ std::string tinyWave(std::uint32_t rate) {
     return waveFileBytes(layout, std::string("\x10\x20\x30\x40", 4));
 }
 
+// A header whose data chunk holds 3 bytes, less than a frame, in a file that holds a second of sound after it.
+std::string headerOfNoWholeFrame() {
+    const WaveLayout layout{wavePcm, 2, 44100, 16};
+    return waveHeaderBytes(layout, 3) + toneSamples(layout, 1.0);
+}
+
 class DemoWithoutMusic : public DemoPlayback, public testing::WithParamInterface<Unplayable> {};
 
 TEST_P(DemoWithoutMusic, RunsSilentlyUntilEscapeAndEndsWithStatus0) {
@@ -154,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DemoWithoutMusic,
                          testing::Values(Unplayable{"NoSoundtrack", std::nullopt},
                                          Unplayable{"SoundtrackNotAWaveFile", std::string("not a wave file\n")},
                                          Unplayable{"SoundtrackAtTenHz", tinyWave(10)},
-                                         Unplayable{"SoundtrackAtOneHz", tinyWave(1)}),
+                                         Unplayable{"SoundtrackAtOneHz", tinyWave(1)},
+                                         Unplayable{"SoundtrackOfNoWholeFrame", headerOfNoWholeFrame()}),
                          [](const testing::TestParamInfo<Unplayable>& param) { return std::string(param.param.name); });
 
 }  // namespace

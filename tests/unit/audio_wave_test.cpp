@@ -187,14 +187,16 @@ TEST(WaveFile, RefusesAPipeOrAFolderWithoutOpeningIt) {
     fs::remove_all(folder);
 }
 
-// Takes from the stream until `bytes` have come or the end has been taken.
+// Takes from the stream, waiting for each piece first, until `bytes` have come or the end has been taken.
 std::string takeFrom(audio::WaveStream& stream, std::size_t bytes) {
     std::string out;
     std::string buffer(4096, '\0');
     while (out.size() < bytes && !stream.ended()) {
-        stream.waitFor(buffer.size());
         const std::size_t wanted = std::min(buffer.size(), bytes - out.size());
-        out.append(buffer.data(), stream.take(std::as_writable_bytes(std::span(buffer.data(), wanted))));
+        EXPECT_TRUE(stream.waitFor(wanted, audio::kWaitAsLongAsItTakes));
+        const std::size_t copied = stream.take(std::as_writable_bytes(std::span(buffer.data(), wanted)));
+        if (copied < wanted && !stream.ended()) ADD_FAILURE() << "a take after its wait missed frames";
+        out.append(buffer.data(), copied);
     }
     return out;
 }
@@ -234,7 +236,7 @@ TEST(WaveStream, ReadsASoundShorterThanItsReadAheadToTheEnd) {
         const std::string file = waveFileBytes(layout, samples);
         std::future<void> waited;  // declared first: a stalled wait ends when the stream stops
         audio::WaveStream stream(WaveReader(std::make_unique<std::istringstream>(file), file.size()), 1 << 20);
-        waited = std::async(std::launch::async, [&] { stream.waitFor(1 << 20); });
+        waited = std::async(std::launch::async, [&] { stream.waitFor(1 << 20, audio::kWaitAsLongAsItTakes); });
         ASSERT_EQ(waited.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the read-ahead stalled";
         EXPECT_EQ(takeFrom(stream, 1 << 20), samples);
         EXPECT_TRUE(stream.ended());

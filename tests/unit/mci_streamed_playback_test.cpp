@@ -190,5 +190,27 @@ TEST_F(StreamedPlayback, ReadsTheFileAsItIsPlayedABoundedDistanceAhead) {
     EXPECT_GE(read, played) << "everything played was read from the file";
 }
 
+// A device that stops asking for sound half-way (its sound server gone) still has the end reported when the sound
+// would have ended, by the clock.
+TEST_F(StreamedPlayback, ADeviceThatStopsAskingStillEndsTheSoundOnTime) {
+    const WaveLayout layout;
+    writeFile("soundtrack.wav", waveFileBytes(layout, toneSamples(layout, 2.0)));
+    fixtures::usePulledWaveOutput(true);
+    ASSERT_EQ(mciSendStringA("open soundtrack.wav type waveaudio alias wav", nullptr, 0, nullptr), 0u);
+    const std::uint64_t playedAt = fixtures::pulledMilliseconds();
+    ASSERT_EQ(mciSendStringA("play wav notify", nullptr, 0, demoWindow), 0u);
+    for (int pull = 0; pull < 10; ++pull) ASSERT_TRUE(pullStartedDevices());  // about half a second
+
+    fixtures::advancePulledClock(playedAt + 2000 - 1 - fixtures::pulledMilliseconds());
+    EXPECT_TRUE(platform::takeDueWaveNotifications().empty()) << "not before the sound would have ended";
+    fixtures::advancePulledClock(250);
+    const std::vector<platform::WaveNotification> due = platform::takeDueWaveNotifications();
+    ASSERT_EQ(due.size(), 1u) << "soon after";
+    EXPECT_EQ(due[0].flag, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_EQ(due[0].window, demoWindow);
+    fixtures::advancePulledClock(10000);
+    EXPECT_TRUE(platform::takeDueWaveNotifications().empty()) << "and once";
+}
+
 }  // namespace
 }  // namespace orvanth::test

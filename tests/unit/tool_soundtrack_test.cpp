@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RefusedSoundtrack,
     testing::Values(Refused{"TenHz", {wavePcm, 1, 10, 16}, 200, 44 + 200, "plays at a rate outside 8 to 192 kHz"},
                     Refused{"FourGigabytesDeclared", kCdAudio, 0xFFFFFFF0u, 44 + 0xFFFFFFF0ull, "lasts more than an hour"},
-                    Refused{"Truncated", kCdAudio, 176400, 44 + 176399, "declares more sound than the file holds"}),
+                    Refused{"Truncated", kCdAudio, 176400, 44 + 176399, "declares more sound than the file holds"},
+                    Refused{"NoWholeFrame", kCdAudio, 3, 44 + 176400, "declares no sound (not one whole frame)"},
+                    Refused{"NoData", kCdAudio, 0, 44 + 176400, "declares no sound (not one whole frame)"}),
     [](const testing::TestParamInfo<Refused>& param) { return std::string(param.param.name); });
 
 TEST(ToolSoundtrack, APlayableOneHasItsLengthFromTheHeader) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/fixtures/pulled_wave_output.h"
 #include "tests/support/process.h"
 #include "tests/unit/mci_test_support.h"
 #include "tools/view/soundtrack.h"

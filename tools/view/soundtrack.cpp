@@ -32,10 +32,15 @@ bool Soundtrack::open(const std::string& file, std::string& error) {
     return false;
 }
 
+// Past the end there is nothing to play (a play there would start the sound again from its beginning).
 void Soundtrack::playFrom(double t) {
     if (!open_) return;
     platform::seekWave(kAlias, t);
-    platform::playWave(kAlias, nullptr);
+    if (t < platform::waveLength(kAlias).value_or(0.0)) {
+        platform::playWave(kAlias, nullptr);
+    } else {
+        platform::pauseWave(kAlias);
+    }
 }
 
 void Soundtrack::pause() {
