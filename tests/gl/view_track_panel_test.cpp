@@ -99,6 +99,18 @@ TEST(TrackPanel, AKeyDraggedWithTheMouseMovesStopsAtItsNeighbourAndUndoTakesItBa
     EXPECT_EQ(run.chosen().time, 16.0f);
     EXPECT_EQ(run.chosen().values[0], 0.0f);
 
+    // Insert adds a key at the playhead holding the track's values there; Delete removes the chosen key again.
+    const std::size_t keys = run.script.keys()[0].keys.size();
+    const TrackValue there = EvaluateTrack(run.script.tracks()[0], 17.5f);
+    ASSERT_TRUE(run.panel.key(PanelKey{PanelKeyName::Insert}, run.script, 17.5, verdict));
+    ASSERT_EQ(run.script.keys()[0].keys.size(), keys + 1);
+    EXPECT_EQ(run.chosen().time, 17.5f);
+    EXPECT_EQ(run.chosen().values, there.values);
+    EXPECT_EQ(run.script.keys()[0].keys[run.panel.chosenKey()->key - 1].time, 16.0f) << "in time order";
+    ASSERT_TRUE(run.panel.key(PanelKey{PanelKeyName::Delete}, run.script, 17.5, verdict));
+    EXPECT_EQ(run.script.keys()[0].keys.size(), keys);
+    EXPECT_TRUE(verdict.edited);
+
     // A click on the curves away from every key seeks to the time under the pointer, later than the playhead.
     const PanelVerdict click = run.frame(kWidth - 8.0f, kHeight - 8.0f, true);
     run.frame(kWidth - 8.0f, kHeight - 8.0f, false);
