@@ -169,7 +169,10 @@ ScriptRead readScript(std::string_view text, std::string_view fileName) {
     };
     const auto noRows = [&](int track) { return script.tracks[track].keys.empty(); };
     for (std::size_t line = 0; line < script.lines.size(); ++line) {
-        const LineWords parts = wordsOf(script.lines[line]);
+        std::string_view content = script.lines[line];
+        // A byte-order mark some editors put first is no word (the text keeps it).
+        if (line == 0 && content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
+        const LineWords parts = wordsOf(content);
         const std::vector<Word>& words = parts.words;
         if (words.empty()) continue;
         if (words[0].text == "track") {

@@ -180,7 +180,8 @@ TEST(ScriptWriter, WritesTheDemosScriptBackByteForByte) {
 }
 
 TEST(ScriptWriter, WritesASmallScriptWithWindowsLineEndsBackByteForByte) {
-    std::string text = replaced(smallScript(), "\n", "\r\n") + "  # trailing words\n\n";
+    // With the byte-order mark some editors write first, and Windows line ends.
+    std::string text = "\xEF\xBB\xBF" + replaced(smallScript(), "\n", "\r\n") + "  # trailing words\n\n";
     const ScriptRead read = readScript(text, "s.keys");
     ASSERT_TRUE(read.script) << read.problem;
     EXPECT_EQ(writeScript(*read.script, read.script->tracks), text);
