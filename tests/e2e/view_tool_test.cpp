@@ -757,6 +757,25 @@ TEST(ViewCommandLine, AShaderFolderWithoutTheFilesIsRefused) {
     }
 }
 
+TEST(ViewCommandLine, AScriptThatDoesNotReadIsRefusedWithItsLine) {
+    struct Case {
+        const char* script;
+        const char* said;
+    };
+    for (const Case& c : {Case{"track ro 3\n  0 1 2\n", "orvanth-view: broken.keys:2: a row of 'ro' is a time and 3 values, not 2\n"},
+                          Case{nullptr, "orvanth-view: none.keys: no such file\n"}}) {
+        const std::string name = c.script != nullptr ? "broken.keys" : "none.keys";
+        Viewer viewer({"--script", name}, [&](const fs::path& folder) {
+            if (c.script != nullptr) writeText(folder / name, c.script);
+        });
+        ASSERT_TRUE(viewer.display().running());
+        const auto end = viewer.process().waitForEnd(30s);
+        ASSERT_TRUE(end.has_value());
+        EXPECT_EQ(end->exitCode, 2);
+        EXPECT_EQ(viewer.process().stderrText(), c.said);
+    }
+}
+
 struct NoGlCase {
     const char* what;
     std::vector<std::string> serverArguments;
