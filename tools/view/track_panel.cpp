@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 #include <imgui.h>
@@ -236,16 +237,17 @@ void TrackPanel::draw(const PanelInput& input, LiveScript& script, double playhe
     const TrackTable& tracks = script.tracks();
     // The line above: what is chosen, or how to edit.
     char line[256];
+    const std::string file = std::filesystem::path(script.path()).filename().string();
     if (!script.editable()) {
         std::snprintf(line, sizeof line, "built-in script, read-only: to edit, orvanth-view --script animation/script.keys");
     } else if (selected_) {
         const script::Key& key = keys[selected_->track].keys[selected_->key];
-        std::snprintf(line, sizeof line, "%s%s  %s.%s  key %d  t %s  %s", script.path().c_str(),
+        std::snprintf(line, sizeof line, "%s%s  %s.%s  key %d  t %s  %s", file.c_str(),
                       script.unsaved() ? " *" : "", kTrackShapes[selected_->track].name,
                       kComponentNames[selected_->component], selected_->key + 1, script::formatTime(key.time).c_str(),
                       script::formatValue(key.values[selected_->component]).c_str());
     } else {
-        std::snprintf(line, sizeof line, "%s%s", script.path().c_str(), script.unsaved() ? " *" : "");
+        std::snprintf(line, sizeof line, "%s%s", file.c_str(), script.unsaved() ? " *" : "");
     }
     ImGui::TextUnformatted(line);
 
