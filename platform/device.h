@@ -42,6 +42,7 @@ struct WindowDescription {
     bool frame = true;  // a title bar and border, where the platform draws them
     bool resizable = false;
     bool maximised = false;
+    bool cursor = true;  // the pointer shows over the window (showCursor changes it later)
     std::optional<DisplayModeRequest> fullScreenMode;  // the display mode a full-screen window switches to
 };
 

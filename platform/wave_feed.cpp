@@ -53,7 +53,7 @@ std::unique_ptr<WaveFeed> startWaveFeed(audio::WaveReader reader, bool realTime)
 }
 
 void fillDeviceBuffer(WaveFeed& feed, std::span<std::byte> out, std::uint64_t nowMilliseconds) {
-    std::ranges::fill(out, feed.silence);
+    std::fill(out.begin(), out.end(), feed.silence);  // the web's library has no std::ranges::fill
     if (!feed.playing) return;
     audio::WaveStream& stream = *feed.stream;
     const std::uint64_t first = stream.nextFrame();

@@ -182,6 +182,7 @@ SDL_Window* openSdlWindow(const WindowDescription& description, std::string& err
     } else if (description.maximised) {
         SDL_MaximizeWindow(window);
     }
+    if (!description.cursor) SDL_ShowCursor(SDL_DISABLE);
     if (description.mode != WindowMode::Hidden) {
         // A new window comes to the front with the keyboard, so keys already held down are seen too.
         SDL_ShowWindow(window);

@@ -64,6 +64,7 @@ Window* openWindow(const WindowDescription& description, std::string& error) {
         return nullptr;
     }
     web::listenToKeys();
+    if (!description.cursor) showCursorOnCanvas(0);
     Window* window = windows.emplace_back(std::make_unique<Window>()).get();
     window->width = size.width;
     window->height = size.height;

@@ -178,6 +178,20 @@ TEST(DeviceEvents, ComeInTheOrderTheyHappenedWithTheirWindow) {
     EXPECT_EQ(events[4].wheelY, 1.5f);
 }
 
+TEST(DeviceCursor, HidesAsDescribedAndShowsWhenAsked) {
+    if (!displayNamed()) GTEST_SKIP() << "the pointer is a display's";
+    WindowDescription description;
+    description.width = 32;
+    description.height = 32;
+    description.cursor = false;
+    std::string error;
+    OwnedWindow window(openWindow(description, error));
+    ASSERT_NE(window, nullptr) << error;
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    showCursor(true);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
 // A stop signal reaches the program as one event, whichever backend, with or without a window.
 TEST(DeviceEvents, AStopSignalIsOneStopEvent) {
     takePending();
