@@ -2,6 +2,7 @@
 // The track table: the 21 keyframed shader parameters, their evaluation at a demo time and their upload.
 #include <array>
 
+#include "animation/track_shapes.h"
 #include "animation/uniform_locations.h"
 
 namespace orvanth {
@@ -14,8 +15,11 @@ struct ParameterTrack {
     const float* keys;   // K * (N + 1) floats
 };
 
-// Track i uploads into slot kFirstParameterSlot + i. Constant data, complete before any code runs.
-extern const std::array<ParameterTrack, kTrackCount> kParameterTracks;
+// Track i uploads into slot kFirstParameterSlot + i.
+using TrackTable = std::array<ParameterTrack, kTrackCount>;
+
+// The script built in: made by the build from animation/script.keys. Constant data, complete before any code runs.
+extern const TrackTable kParameterTracks;
 
 struct TrackValue {
     std::array<float, 4> values;  // the first componentCount entries are meaningful
@@ -26,7 +30,7 @@ struct TrackValue {
 // lies after t, with f = (t - time of a) / (time of b - time of a). Keeps no state between calls.
 TrackValue EvaluateTrack(const ParameterTrack& track, float t);
 
-// Evaluates all 21 tracks at t and uploads each into the program in use, in track order.
-void UploadParameters(const UniformLocations& locations, float t);
+// Evaluates all 21 tracks of `tracks` at t and uploads each into the program in use, in track order.
+void UploadParameters(const UniformLocations& locations, float t, const TrackTable& tracks = kParameterTracks);
 
 }  // namespace orvanth

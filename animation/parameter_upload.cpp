@@ -5,9 +5,9 @@
 
 namespace orvanth {
 
-void UploadParameters(const UniformLocations& locations, float t) {
+void UploadParameters(const UniformLocations& locations, float t, const TrackTable& tracks) {
     for (int i = 0; i < kTrackCount; ++i) {
-        const ParameterTrack& track = kParameterTracks[i];
+        const ParameterTrack& track = tracks[i];
         const TrackValue value = EvaluateTrack(track, t);
         const GLint location = locations[kFirstParameterSlot + i];
         // Every track is uploaded in every pass; the GL ignores location -1, where the program lacks the uniform.

@@ -25,7 +25,7 @@ void renderPass(const FrameInputs& inputs, int p, const DemoClock& clock) {
     glUniform1fv(locations[kTimerSlot], 1, &t);
     glUniform2fv(locations[kOutputInfoSlot], 1, outputSize.data());
     glUniform1iv(locations[kInputsSlot], 2, inputs.samplerUnits.data());
-    UploadParameters(locations, t);
+    UploadParameters(locations, t, *inputs.tracks);
 
     if (p == kScenePass) {
         glActiveTexture(GL_TEXTURE0);

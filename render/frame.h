@@ -5,6 +5,7 @@
 
 #include <epoxy/gl.h>
 
+#include "animation/parameter_tracks.h"
 #include "render/render_pass.h"
 #include "render/texture.h"
 
@@ -22,6 +23,7 @@ struct FrameInputs {
     std::reference_wrapper<const Texture> image;  // the shout-out strip, on unit 0 for the scene pass
     std::array<GLint, 2> samplerUnits{0, 1};
     GLuint compositeTarget = 0;  // 0: the window's back buffer; tools may give an offscreen framebuffer
+    const TrackTable* tracks = &kParameterTracks;  // the script; the viewer gives one read from a file
 };
 
 // The inputs for drawing `passes` at width x height with `image`, sampler units 0 and 1, the composite pass drawn

@@ -19,14 +19,14 @@ usage="usage: install-deps.sh play|test|package|fuzz|farm|windows|web ..."
 [ $# -gt 0 ] || { echo "$usage" >&2; exit 2; }
 
 # Building the demo: the compiler, the libraries it links, Mesa's GL, and what makes its two data files; the EGL
-# headers of the device layer's surfaceless context (libEGL itself is opened at run time); and the header-only
-# libraries of the tools beside it (their command lines, their figures for scripts), which every configure of the
-# tree reads.
+# headers of the device layer's surfaceless context (libEGL itself is opened at run time); and the libraries of the
+# tools beside it (their command lines, their figures for scripts, the viewer's track panel), which every configure
+# of the tree reads.
 build=(
   cmake g++ make pkg-config
   libsdl2-dev libepoxy-dev libfreeimage-dev libx11-dev libegl-dev libgl1-mesa-dri
   libfreetype-dev fonts-dejavu-core
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev libimgui-dev
 )
 # The tools beside it: an offscreen GL context through EGL, ffmpeg for videos, gnuplot for the tracks' plot.
 tools=(libegl1 ffmpeg gnuplot-nox)

@@ -44,9 +44,10 @@ echo "leak reports outside our code (Mesa's driver): $(grep -c 'leak of [0-9]* b
 echo "== fuzz targets (build-fuzz/), ${fuzz_seconds} s each"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DORVANTH_FUZZ=ON -DORVANTH_BUILD_TESTS=OFF -DORVANTH_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzz_strip_decode fuzz_wave_open fuzz_mci_command
+cmake --build build-fuzz -j "$jobs" --target fuzz_strip_decode fuzz_wave_open fuzz_mci_command \
+  fuzz_script_read
 fuzz=build-fuzz/tests/fuzz
-for target in strip_decode wave_open mci_command; do
+for target in strip_decode wave_open mci_command script_read; do
   corpus=$fuzz/corpus/$target
   mkdir -p "$corpus"
   seeds=$fuzz/seeds/${target%%_*}

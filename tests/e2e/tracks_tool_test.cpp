@@ -1,6 +1,9 @@
 // orvanth-tracks driven from outside: the CSV it prints, its refusals, and the plot it draws.
 #include <unistd.h>
 
+#include <bit>
+#include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "animation/parameter_tracks.h"
+#include "tests/support/frozen_script/frozen_tables.h"
 #include "tests/support/paths.h"
 #include "tools/common/child_process.h"
 #include "tools/common/tool_report.h"
@@ -99,6 +103,109 @@ TEST(TracksTool, PrintsValuesThatReadBackAsTheSameFloats) {
             for (int k = 0; k < track.componentCount; ++k, ++column) {
                 EXPECT_EQ(std::strtof(fields[column].c_str(), nullptr), value.values[k]) << track.name << " " << k;
             }
+        }
+    }
+}
+
+// The frozen tables as the tool's track table: what the demo was keyed with before its script became a text.
+TrackTable FrozenTracks() {
+    const auto tables = frozen::tables();
+    TrackTable tracks = kParameterTracks;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        tracks[i].keys = tables[i].data();
+        tracks[i].keyCount = static_cast<int>(tables[i].size()) / (tracks[i].componentCount + 1);
+    }
+    return tracks;
+}
+
+// Each printed row against `tracks` evaluated at its time, bit for bit.
+void ExpectRowsOf(const TrackTable& tracks, const ToolRun& run, const std::vector<float>& times) {
+    const std::vector<std::string> lines = Split(run.out, '\n');
+    ASSERT_EQ(lines.size(), times.size() + 1);
+    for (std::size_t r = 0; r < times.size(); ++r) {
+        const std::vector<std::string> fields = Split(lines[r + 1], ',');
+        ASSERT_EQ(fields.size(), 52u);
+        std::size_t column = 1;
+        for (const ParameterTrack& track : tracks) {
+            const TrackValue value = EvaluateTrack(track, times[r]);
+            for (int k = 0; k < track.componentCount; ++k, ++column) {
+                const float printed = std::strtof(fields[column].c_str(), nullptr);
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(printed), std::bit_cast<std::uint32_t>(value.values[k]))
+                    << track.name << " " << k << " at " << fields[0];
+            }
+        }
+    }
+}
+
+// Every 1/7 s over the script and at every key time of the frozen tables, with the script built in and with the
+// script file read: the frozen tables' values, to the bit.
+TEST(TracksTool, PrintsTheFrozenTablesValuesAtManyTimes) {
+    const TrackTable frozen = FrozenTracks();
+    std::vector<float> times;
+    for (int i = 0; i <= 290 * 7; ++i) times.push_back(static_cast<float>(i) / 7.0f);
+    for (const ParameterTrack& track : frozen) {
+        for (int row = 0; row < track.keyCount; ++row) times.push_back(track.keys[row * (track.componentCount + 1)]);
+    }
+    std::vector<std::string> args;
+    for (const float t : times) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(t));
+        args.push_back(text);
+    }
+    const ToolRun builtIn = RunTracks(args);
+    ASSERT_EQ(builtIn.status, 0) << builtIn.err;
+    ExpectRowsOf(frozen, builtIn, times);
+    args.insert(args.begin(), {"--script", (test::sourceDir() / "animation/script.keys").string()});
+    const ToolRun read = RunTracks(args);
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, builtIn.out);
+}
+
+// A copy of the script with one row changed: the tool shows the change and only it.
+TEST(TracksTool, ReadsAnEditedScriptGivenWithScript) {
+    std::string text = ReadFile(test::sourceDir() / "animation/script.keys");
+    const std::string row = "\n  16                0  -1.35         38\n";
+    ASSERT_NE(text.find(row), std::string::npos);
+    text.replace(text.find(row), row.size(), "\n  16                0  -1.35         40.5\n");
+    const std::filesystem::path edited = ScratchDir() / "edited.keys";
+    std::ofstream(edited, std::ios::binary) << text;
+
+    const ToolRun run = RunTracks({"--script", edited.string(), "8", "12", "16", "20"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    TrackTable expected = kParameterTracks;
+    std::vector<float> ro(kParameterTracks[0].keys, kParameterTracks[0].keys + kParameterTracks[0].keyCount * 4);
+    for (std::size_t i = 0; i + 3 < ro.size(); i += 4) {
+        if (ro[i] == 16.0f) ro[i + 3] = 40.5f;
+    }
+    expected[0].keys = ro.data();
+    ExpectRowsOf(expected, run, {8.0f, 12.0f, 16.0f, 20.0f});
+    EXPECT_EQ(Split(Split(run.out, '\n')[3], ',')[3], "40.5");
+}
+
+// A broken script: the reader's one line, naming the file and the line, status 2, nothing printed.
+TEST(TracksTool, RefusesABrokenScriptWithOneLineAndStatus2) {
+    std::string text = ReadFile(test::sourceDir() / "animation/script.keys");
+    const std::string row = "\n  16                0  -1.35         38\n";
+    const std::size_t at = text.find(row);
+    ASSERT_NE(at, std::string::npos);
+    const long line = std::count(text.begin(), text.begin() + static_cast<long>(at), '\n') + 2;
+    text.replace(at, row.size(), "\n  16                0  -1.35\n");
+    const std::filesystem::path broken = ScratchDir() / "broken.keys";
+    std::ofstream(broken, std::ios::binary) << text;
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--script", broken.string(), "3"},
+                                                 {"--script", broken.string(), "--plot", (ScratchDir() / "p.png").string()},
+                                                 {"--script", (ScratchDir() / "none.keys").string(), "3"}}) {
+        const ToolRun run = RunTracks(args);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(Split(run.err, '\n').size(), 1u) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(ScratchDir() / "p.png"));
+        if (args[1] == broken.string()) {
+            EXPECT_EQ(run.err, "orvanth-tracks: " + broken.string() + ":" + std::to_string(line) +
+                                   ": a row of 'ro' is a time and 3 values, not 2\n");
+        } else {
+            EXPECT_NE(run.err.find("none.keys: no such file"), std::string::npos) << run.err;
         }
     }
 }

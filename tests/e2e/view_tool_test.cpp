@@ -48,14 +48,15 @@ struct Title {
     bool playing = false;
     std::string renderSize;  // "160x90 (1/2)"
     bool shaderError = false;
+    std::string scriptProblem;  // "FILE:LINE: what" while the script file does not read
 };
 
 std::optional<Title> readTitle(const std::string& text) {
     static const std::regex pattern(
-        R"(^orvanth-view  (\d+\.\d{3}) s  (playing|paused)  (\d+x\d+ \(1/\d+(?:, capped)?\))  \d+\.\d fps(  shader error)?$)");
+        R"(^orvanth-view  (\d+\.\d{3}) s  (playing|paused)  (\d+x\d+ \(1/\d+(?:, capped)?\))  \d+\.\d fps(  shader error)?(?:  (\S+:\d+: .+))?$)");
     std::smatch match;
     if (!std::regex_match(text, match, pattern)) return std::nullopt;
-    return Title{text, match[1].str(), match[2].str() == "playing", match[3].str(), match[4].matched};
+    return Title{text, match[1].str(), match[2].str() == "playing", match[3].str(), match[4].matched, match[5].str()};
 }
 
 std::string readText(const fs::path& file) {
@@ -532,6 +533,176 @@ TEST(ViewShaders, AnEditIsSeenABrokenEditKeepsTheLastPictureAndAFixRecovers) {
     EXPECT_EQ(viewer.process().stderrText(), logOnce);
 }
 
+// The rows y0 to y1 of two pictures are the same.
+bool sameRows(const Screenshot& a, const Screenshot& b, int y0, int y1) {
+    if (a.width != b.width || a.height != b.height) return false;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const Rgb p = a.at(x, y);
+            const Rgb q = b.at(x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b) return false;
+        }
+    }
+    return true;
+}
+
+// The demo's script copied into the viewer's working folder, as script.keys.
+void copyScript(const fs::path& folder) { fs::copy_file(sourceDir() / "animation/script.keys", folder / "script.keys"); }
+
+// The camera's position row at 16 s as the script writes it.
+constexpr const char* kRowAt16 = "\n  16                0  -1.35         38\n";
+
+TEST(ViewScript, AKeyChangedInTheFileChangesThePictureABrokenSaveKeepsItAndAFixRecovers) {
+    Viewer viewer({"--at", "16", "--paused", "--scale", "2", "--script", "script.keys"}, copyScript);
+    ASSERT_TRUE(viewer.display().running());
+    const fs::path file = viewer.folder() / "script.keys";
+    const std::string original = readText(file);
+    Title title;
+    ASSERT_TRUE(viewer.waitForTime("16.000", title));
+    EXPECT_EQ(title.scriptProblem, "");
+    std::this_thread::sleep_for(300ms);
+    const Screenshot before = viewer.picture();
+
+    // The camera's z at 16 s from 38 to 30: closer, a different picture.
+    std::string closer = original;
+    ASSERT_NE(closer.find(kRowAt16), std::string::npos);
+    closer.replace(closer.find(kRowAt16), std::string(kRowAt16).size(), "\n  16                0  -1.35         30\n");
+    writeText(file, closer);
+    EXPECT_TRUE(viewer.waitForOutput("script.keys changed: new picture", 10s));
+    ASSERT_TRUE(viewer.waitForPicture([&](const Screenshot& shot) { return !samePicture(shot, before); }, 10s));
+    std::this_thread::sleep_for(300ms);
+    const Screenshot edited = viewer.picture();
+
+    // A save that does not read: its file and line in the title, the picture as it was.
+    std::string broken = closer;
+    const std::size_t at = broken.find("\n  16                0  -1.35         30\n");
+    const long line = std::count(broken.begin(), broken.begin() + static_cast<long>(at), '\n') + 2;
+    broken.replace(at + 1, 4, "  16x");
+    writeText(file, broken);
+    ASSERT_TRUE(viewer.waitForTitle([](const Title& t) { return !t.scriptProblem.empty(); }, title, 10s));
+    EXPECT_EQ(title.scriptProblem, "script.keys:" + std::to_string(line) +
+                                       ": '16x' is not a time (a number, or T+step, T-frame, T+frame, T+frame+step)");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(samePicture(viewer.picture(), edited));
+    EXPECT_FALSE(viewer.process().waitForEnd(0ms).has_value()) << "the viewer is still running";
+
+    // Mended: the problem goes, the script as first read gives the first picture again.
+    writeText(file, original);
+    ASSERT_TRUE(viewer.waitForTitle([](const Title& t) { return t.scriptProblem.empty(); }, title, 10s));
+    EXPECT_TRUE(viewer.waitForPicture([&](const Screenshot& shot) { return samePicture(shot, before); }, 10s));
+    viewer.quit();
+}
+
+// The cut keys go to the cuts of the script file: the cut at 46 s moved to 47 s in the file is where Page Down
+// lands, and a save that moves it back is followed.
+TEST(ViewScript, CutKeysFollowTheScriptFile) {
+    const std::string pair = "\n  46           -10.73  -3.28      29.44\n  46+step      -10.73  -3.28       22.6\n";
+    const std::string moved = "\n  47           -10.73  -3.28      29.44\n  47+step      -10.73  -3.28       22.6\n";
+    const std::string original = readText(sourceDir() / "animation/script.keys");
+    ASSERT_NE(original.find(pair), std::string::npos);
+    std::string later = original;
+    later.replace(later.find(pair), pair.size(), moved);
+    Viewer viewer({"--at", "40", "--paused", "--scale", "8", "--script", "script.keys"},
+                  [&](const fs::path& folder) { writeText(folder / "script.keys", later); });
+    ASSERT_TRUE(viewer.display().running());
+    Title title;
+    ASSERT_TRUE(viewer.waitForTime("40.000", title));
+    pressAndExpect(viewer, {{"Next", "47.001"}, {"Next", "84.001"}, {"Prior", "47.001"}});
+    writeText(viewer.folder() / "script.keys", original);
+    ASSERT_TRUE(viewer.waitForOutput("script.keys changed: new picture", 10s));
+    pressAndExpect(viewer, {{"Home", "0.000"}, {"Next", "46.001"}});
+    viewer.quit();
+}
+
+TEST(ViewPanel, TabShowsItAKeyNudgedAndSavedChangesItsRowAloneAndUndoRestoresIt) {
+    Viewer viewer({"--at", "16", "--paused", "--scale", "2", "--script", "script.keys"}, copyScript);
+    ASSERT_TRUE(viewer.display().running());
+    const fs::path file = viewer.folder() / "script.keys";
+    const std::string original = readText(file);
+    Title title;
+    ASSERT_TRUE(viewer.waitForTime("16.000", title));
+    std::this_thread::sleep_for(300ms);
+    const Screenshot plain = viewer.picture();
+    // The panel covers the lower part of the window; above it the picture shows.
+    const int above = kViewHeight * 4 / 10;
+
+    ASSERT_TRUE(viewer.key("Tab"));
+    ASSERT_TRUE(viewer.waitForPicture([&](const Screenshot& shot) { return !samePicture(shot, plain); }, 10s));
+    const Screenshot withPanel = viewer.picture();
+    EXPECT_TRUE(sameRows(withPanel, plain, 0, above)) << "the picture above the panel is the same";
+    EXPECT_FALSE(sameRows(withPanel, plain, above, kViewHeight)) << "the panel is drawn";
+
+    // The camera's key at 16 s chosen (the first key at the playhead) and its x raised by ten steps of 0.1.
+    ASSERT_TRUE(viewer.key("period"));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(viewer.key("Up"));
+    ASSERT_TRUE(viewer.waitForPicture([&](const Screenshot& shot) { return !sameRows(shot, plain, 0, above); }, 10s))
+        << "the edit shows in the picture";
+    ASSERT_TRUE(viewer.key("ctrl+s"));
+    ASSERT_TRUE(viewer.waitForOutput("saved script.keys", 10s));
+    std::string expected = original;
+    expected.replace(expected.find(kRowAt16), std::string(kRowAt16).size(), "\n  16                1  -1.35         38\n");
+    EXPECT_EQ(readText(file), expected) << "that row changed and nothing else";
+
+    // Undone step by step and saved again: the file as it was, the picture as it was.
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(viewer.key("ctrl+z"));
+    ASSERT_TRUE(viewer.key("ctrl+s"));
+    const auto saves = [&] {
+        const std::string out = viewer.process().stdoutText();
+        int count = 0;
+        for (std::size_t at = out.find("saved script.keys"); at != std::string::npos;
+             at = out.find("saved script.keys", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (saves() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(saves(), 2) << viewer.process().stdoutText();
+    EXPECT_EQ(readText(file), original);
+    EXPECT_TRUE(viewer.waitForPicture([&](const Screenshot& shot) { return sameRows(shot, plain, 0, above); }, 10s));
+
+    // Hidden again: the picture alone.
+    ASSERT_TRUE(viewer.key("Tab"));
+    EXPECT_TRUE(viewer.waitForPicture([&](const Screenshot& shot) { return samePicture(shot, plain); }, 10s));
+    viewer.quit();
+}
+
+TEST(ViewPanel, WithoutAScriptFileItIsReadOnly) {
+    Viewer viewer({"--at", "16", "--paused", "--scale", "4"});
+    ASSERT_TRUE(viewer.display().running());
+    Title title;
+    ASSERT_TRUE(viewer.waitForTime("16.000", title));
+    std::this_thread::sleep_for(300ms);
+    const Screenshot plain = viewer.picture();
+    ASSERT_TRUE(viewer.key("Tab"));
+    ASSERT_TRUE(viewer.waitForPicture([&](const Screenshot& shot) { return !samePicture(shot, plain); }, 10s));
+    ASSERT_TRUE(viewer.key("period"));
+    ASSERT_TRUE(viewer.key("Up"));
+    ASSERT_TRUE(viewer.key("ctrl+s"));
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (viewer.process().stderrText().find("read-only") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_NE(viewer.process().stderrText().find(
+                  "orvanth-view: the built-in script is read-only: run orvanth-view --script animation/script.keys"),
+              std::string::npos)
+        << viewer.process().stderrText();
+    EXPECT_TRUE(sameRows(viewer.picture(), plain, 0, kViewHeight * 4 / 10)) << "nothing was edited";
+    EXPECT_EQ(std::distance(fs::directory_iterator(viewer.folder()), fs::directory_iterator()), 1)
+        << "nothing was written beside the strip";
+
+    // A click on the curves right of the playhead seeks there: later than 16 s, within the window shown.
+    ASSERT_TRUE(runAndCapture({"xdotool", "mousemove", std::to_string(kViewWidth - 10), std::to_string(kViewHeight - 20),
+                               "click", "1"},
+                              {{"DISPLAY", viewer.display().name()}})
+                    .has_value());
+    ASSERT_TRUE(viewer.waitForTitle([](const Title& t) { return t.time != "16.000"; }, title, 10s));
+    EXPECT_GT(std::stod(title.time), 16.0);
+    EXPECT_LT(std::stod(title.time), 20.0);
+    viewer.quit();
+}
+
 TEST(ViewCommandLine, HelpListsTheKeysAndBadArgumentsGetOneLineAndStatus2) {
     const auto run = [](const std::vector<std::string>& args) {
         ProcessOptions options;
@@ -608,6 +779,25 @@ TEST(ViewCommandLine, AShaderFolderWithoutTheFilesIsRefused) {
         EXPECT_EQ(end->exitCode, 2);
         EXPECT_EQ(viewer.process().stderrText(),
                   "orvanth-view: cannot use the shaders folder empty: cannot read vertex.glsl there (it is not there)\n");
+    }
+}
+
+TEST(ViewCommandLine, AScriptThatDoesNotReadIsRefusedWithItsLine) {
+    struct Case {
+        const char* script;
+        const char* said;
+    };
+    for (const Case& c : {Case{"track ro 3\n  0 1 2\n", "orvanth-view: broken.keys:2: a row of 'ro' is a time and 3 values, not 2\n"},
+                          Case{nullptr, "orvanth-view: none.keys: no such file\n"}}) {
+        const std::string name = c.script != nullptr ? "broken.keys" : "none.keys";
+        Viewer viewer({"--script", name}, [&](const fs::path& folder) {
+            if (c.script != nullptr) writeText(folder / name, c.script);
+        });
+        ASSERT_TRUE(viewer.display().running());
+        const auto end = viewer.process().waitForEnd(30s);
+        ASSERT_TRUE(end.has_value());
+        EXPECT_EQ(end->exitCode, 2);
+        EXPECT_EQ(viewer.process().stderrText(), c.said);
     }
 }
 

@@ -69,6 +69,23 @@ TEST(UploadParameters, PutsEveryTrackIntoItsSlotsUniform) {
             }
         }
     }
+
+    // A table given in place of the built-in one (the viewer's script read from a file): its values are uploaded.
+    TrackTable given = kParameterTracks;
+    const float roKeys[] = {0.0f, 1.5f, -2.5f, 3.25f};
+    const float fadeKeys[] = {0.0f, 0.0f, 10.0f, 1.0f};
+    given[0] = ParameterTrack{"ro", 3, 1, roKeys};
+    given[17] = ParameterTrack{"fade_color", 1, 2, fadeKeys};
+    ASSERT_STREQ(kParameterTracks[17].name, "fade_color");
+    UploadParameters(locations, 2.5f, given);
+    float ro[4] = {};
+    glGetUniformfv(program, locations[kFirstParameterSlot + 0], ro);
+    EXPECT_EQ(ro[0], 1.5f);
+    EXPECT_EQ(ro[1], -2.5f);
+    EXPECT_EQ(ro[2], 3.25f);
+    float fade = -1.0f;
+    glGetUniformfv(program, locations[kFirstParameterSlot + 17], &fade);
+    EXPECT_EQ(fade, 0.25f);
     glUseProgram(0);
     glDeleteProgram(program);
 }

@@ -2,6 +2,8 @@
 // every key table, and the content at the moments the picture depends on (fades, greeting cells, cuts, pulses, the
 // hold after the last key).
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <iterator>
 #include <regex>
@@ -10,13 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "animation/camera_keys.h"
-#include "animation/faceted_pair_keys.h"
 #include "animation/key_times.h"
-#include "animation/fade_and_greeting_keys.h"
 #include "animation/parameter_tracks.h"
-#include "animation/sculpture_keys.h"
 #include "shaders/shader_texts.h"
+#include "tests/support/frozen_script/frozen_tables.h"
 
 namespace orvanth {
 namespace {
@@ -107,38 +106,20 @@ TEST(TrackTable, DrivesEveryParameterTheProgramsDeclareWithItsComponentCount) {
     }
 }
 
-// Every track reads all of its key table and nothing beyond it, and no two tracks share a table.
-TEST(TrackTable, EachTracksKeyCountCoversItsWholeKeyTable) {
-    struct Table {
-        const float* keys;
-        std::size_t size;
-    };
-    const auto table = [](const auto& keyTable) { return Table{std::data(keyTable), std::size(keyTable)}; };
-    const Table tables[] = {
-        table(keys::kRo),           table(keys::kTa),
-        table(keys::kOrvanthPosScale), table(keys::kOrvanthRotAll),
-        table(keys::kOrvanthRot12), table(keys::kOrvanthSize123),
-        table(keys::kOrvanthTongue), table(keys::kOrvanthReps12),
-        table(keys::kOrvanthRgb),   table(keys::kPrim2PosScale),
-        table(keys::kPrim2Rot),     table(keys::kPrim2Mix),
-        table(keys::kPrim2Rgb),     table(keys::kBloomAmnt),
-        table(keys::kFuzzTolerance), table(keys::kGlitchAmount),
-        table(keys::kIntroShoutOut), table(keys::kFadeColor),
-        table(keys::kOrvanthTransform), table(keys::kOrvanthMod1),
-        table(keys::kShoutOutFade),
-    };
-    for (const ParameterTrack& track : kParameterTracks) {
+// The tables built from script.keys are the tables the demo was keyed with, float for float (their bits), each
+// track reading its own whole table.
+TEST(TrackTable, BuiltFromTheScriptEqualsTheFrozenTablesBitForBit) {
+    const auto tables = frozen::tables();
+    for (std::size_t i = 0; i < kParameterTracks.size(); ++i) {
+        const ParameterTrack& track = kParameterTracks[i];
         SCOPED_TRACE(track.name);
-        const auto isOwn = [&](const Table& t) { return t.keys == track.keys; };
-        ASSERT_EQ(std::count_if(std::begin(tables), std::end(tables), isOwn), 1) << "the track's keys are no key table";
-        const Table& own = *std::find_if(std::begin(tables), std::end(tables), isOwn);
-        EXPECT_GE(track.keyCount, 1);
-        EXPECT_EQ(static_cast<std::size_t>(track.keyCount) * static_cast<std::size_t>(track.componentCount + 1),
-                  own.size);
-    }
-    for (const Table& t : tables) {
-        const auto reads = [&](const ParameterTrack& track) { return track.keys == t.keys; };
-        EXPECT_EQ(std::count_if(kParameterTracks.begin(), kParameterTracks.end(), reads), 1);
+        const std::size_t size = static_cast<std::size_t>(track.keyCount) * (track.componentCount + 1);
+        ASSERT_EQ(size, tables[i].size());
+        for (std::size_t k = 0; k < size; ++k) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(track.keys[k]), std::bit_cast<std::uint32_t>(tables[i][k]))
+                << "float " << k << ": " << track.keys[k] << " where the frozen table has " << tables[i][k];
+        }
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(kParameterTracks[j].keys, track.keys) << "shares a table";
     }
 }
 

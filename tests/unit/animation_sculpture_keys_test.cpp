@@ -1,12 +1,13 @@
-// The sculpture's bounding radii in the second beat phase, where the values on the rest lines and on the pulses'
-// falls are computed from named points: they must be the very floats that were written there by hand before.
+// The sculpture's bounding radii in the second beat phase, where the values lie on the rest lines and on the
+// pulses' falls: the built table holds the very floats that were written there by hand.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 #include <iterator>
 
-#include "animation/sculpture_keys.h"
+#include "animation/key_times.h"
+#include "animation/parameter_tracks.h"
 
 namespace orvanth {
 namespace {
@@ -34,8 +35,10 @@ constexpr FirstAndThird kRadiiAsWritten[] = {
 
 TEST(SculptureKeys, ComputedRestAndFallValuesAreTheFloatsWrittenBefore) {
     constexpr int kColumns = 4;  // time, x, y, z
-    const float* table = keys::kOrvanthSize123.data();
-    const std::size_t rows = std::size(keys::kOrvanthSize123) / kColumns;
+    const ParameterTrack& radii = kParameterTracks[5];
+    ASSERT_STREQ(radii.name, "orvanth_size_1_2_3");
+    const float* table = radii.keys;
+    const std::size_t rows = static_cast<std::size_t>(radii.keyCount);
     std::size_t first = 0;
     while (first < rows && table[first * kColumns] != keytime::plusStep(128)) ++first;
     ASSERT_LE(first + std::size(kRadiiAsWritten), rows);
@@ -46,26 +49,6 @@ TEST(SculptureKeys, ComputedRestAndFallValuesAreTheFloatsWrittenBefore) {
         EXPECT_EQ(bits(row[1]), bits(kRadiiAsWritten[i].x)) << "x at " << row[0] << ": " << row[1];
         EXPECT_EQ(bits(row[3]), bits(kRadiiAsWritten[i].z)) << "z at " << row[0] << ": " << row[3];
     }
-}
-
-// The rest lines pass through their named points, and a pulse's fall runs from its peak down to the rest line.
-TEST(SculptureKeys, RestLinesPassThroughTheirPointsAndFallsEndOnThem) {
-    using namespace keys;
-    for (const LinePoint& point : {kFirstBoundRestStart, kFirstBoundRestLowest, kFirstBoundRestEnd}) {
-        EXPECT_EQ(firstBoundAt(point.time), static_cast<float>(point.value)) << point.time;
-    }
-    EXPECT_EQ(thirdBoundAt(kThirdBoundRaisedRestEnd.time - 2), static_cast<float>(kThirdBoundRaisedRestEnd.value));
-    EXPECT_EQ(thirdBoundAt(kThirdBoundRestBack.time), static_cast<float>(kThirdBoundRestBack.value));
-    const auto expectFalls = [](const auto& pulses, float (*boundAt)(double), double (*restLine)(double)) {
-        for (const Pulse& pulse : pulses) {
-            SCOPED_TRACE(pulse.peakTime);
-            EXPECT_EQ(boundAt(pulse.peakTime), pulse.peak) << "the fall starts at the peak";
-            EXPECT_GT(boundAt(pulse.restTime - 0.125), boundAt(pulse.restTime)) << "and falls";
-            EXPECT_EQ(boundAt(pulse.restTime), fourDecimals(restLine(pulse.restTime))) << "to the rest line";
-        }
-    };
-    expectFalls(kFirstBoundPulses, firstBoundAt, firstBoundRestLine);
-    expectFalls(kThirdBoundPulses, thirdBoundAt, thirdBoundRestLine);
 }
 
 }  // namespace

@@ -144,6 +144,9 @@ TEST(WindowTitle, ShowsTimeToTheMillisecondStateSizeAndRate) {
     EXPECT_EQ(windowTitle(state), "orvanth-view  46.000 s  paused  160x90 (1/2)  3.0 fps");
     state = {103.7496, true, 1280, 720, 1, 60.0, true};
     EXPECT_EQ(windowTitle(state), "orvanth-view  103.750 s  playing  1280x720 (1/1)  60.0 fps  shader error");
+    state.scriptProblem = "s.keys:12: 'x' is not a number";
+    EXPECT_EQ(windowTitle(state),
+              "orvanth-view  103.750 s  playing  1280x720 (1/1)  60.0 fps  shader error  s.keys:12: 'x' is not a number");
 }
 
 TEST(SoundtrackPosition, IsTheWholeSampleFrameAtTheTimeWithinTheSound) {

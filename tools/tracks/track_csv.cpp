@@ -20,10 +20,10 @@ void appendNumber(std::string& line, float value) {
 
 }  // namespace
 
-std::string csvHeader() {
+std::string csvHeader(const TrackTable& tracks) {
     static constexpr const char* kComponentNames[] = {"x", "y", "z", "w"};
     std::string line = "t";
-    for (const ParameterTrack& track : kParameterTracks) {
+    for (const ParameterTrack& track : tracks) {
         for (int k = 0; k < track.componentCount; ++k) {
             line += ',';
             line += track.name;
@@ -34,10 +34,10 @@ std::string csvHeader() {
     return line;
 }
 
-std::string csvRow(float t) {
+std::string csvRow(float t, const TrackTable& tracks) {
     std::string line;
     appendNumber(line, t);
-    for (const ParameterTrack& track : kParameterTracks) {
+    for (const ParameterTrack& track : tracks) {
         const TrackValue value = EvaluateTrack(track, t);
         for (int k = 0; k < track.componentCount; ++k) {
             line += ',';

@@ -5,10 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "animation/parameter_tracks.h"
+
 namespace orvanth::tools {
 
-std::string csvHeader();             // "t,ro.x,ro.y,ro.z,ta.x,...", no line end
-std::string csvRow(float t);         // the time, then every track evaluated at t, no line end
+// "t,ro.x,ro.y,ro.z,ta.x,...", no line end
+std::string csvHeader(const TrackTable& tracks = kParameterTracks);
+// The time, then every track evaluated at t, no line end.
+std::string csvRow(float t, const TrackTable& tracks = kParameterTracks);
 
 // A time in seconds as written on the command line, in the tools' one number grammar (parseReal), within a
 // float's range or an infinity, as the nearest float. Nothing for anything else, NaN included.

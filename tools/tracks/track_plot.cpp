@@ -53,12 +53,12 @@ std::pair<double, double> PanelRange(const ParameterTrack& track, const std::vec
 
 }  // namespace
 
-std::vector<float> plotTimes() {
+std::vector<float> plotTimes(const TrackTable& tracks) {
     std::vector<float> times;
     for (int i = 0; i <= static_cast<int>(kPlotEnd) * kSamplesPerSecond; ++i) {
         times.push_back(static_cast<float>(i) / static_cast<float>(kSamplesPerSecond));
     }
-    for (const ParameterTrack& track : kParameterTracks) {
+    for (const ParameterTrack& track : tracks) {
         for (int row = 0; row < track.keyCount; ++row) {
             const float t = Row(track, row)[0];
             if (t >= 0.0f && t <= kPlotEnd) times.push_back(t);
@@ -69,8 +69,8 @@ std::vector<float> plotTimes() {
     return times;
 }
 
-std::vector<float> plotCutTimes() {
-    const ParameterTrack& ro = kParameterTracks[0];
+std::vector<float> plotCutTimes(const TrackTable& tracks) {
+    const ParameterTrack& ro = tracks[0];
     std::vector<float> cuts;
     for (int row = 0; row + 1 < ro.keyCount; ++row) {
         const float* a = Row(ro, row);
@@ -107,16 +107,16 @@ std::string plotNameProblem(std::string_view path) {
     return plotFormatFor(path) ? "" : quoted(path) + " names no format the plot is drawn in: give " + plotFileNames();
 }
 
-std::string plotProgram(const PlotFormat& format) {
-    const std::vector<float> times = plotTimes();
+std::string plotProgram(const PlotFormat& format, const TrackTable& tracks) {
+    const std::vector<float> times = plotTimes(tracks);
     std::string program =
         "set terminal " + std::string(format.terminal) + " noenhanced font 'DejaVu Sans,8'\n"
         "set output\n"
         "set datafile separator ','\n"
         "set datafile columnheaders\n"
         "$tracks << EOD\n";
-    program += csvHeader() + "\n";
-    for (const float t : times) program += csvRow(t) + "\n";
+    program += csvHeader(tracks) + "\n";
+    for (const float t : times) program += csvRow(t, tracks) + "\n";
     program +=
         "EOD\n"
         "set multiplot layout 7,3 title 'Orvanth I: the 21 parameter tracks over 0 to 290 s (grey lines: camera cuts)'"
@@ -128,13 +128,13 @@ std::string plotProgram(const PlotFormat& format) {
         "set grid xtics lc rgb '#eeeeee'\n"
         "set key outside top right horizontal samplen 1.5 font ',7'\n"
         "set lmargin 6\nset rmargin 1\nset tmargin 2\nset bmargin 1.5\n";
-    for (const float cut : plotCutTimes()) {
+    for (const float cut : plotCutTimes(tracks)) {
         program += formatted("set arrow from first %.9g, graph 0 to first %.9g, graph 1 nohead back lc rgb '#b0b0b0' dt 2\n",
                           cut, cut);
     }
     int column = 2;  // column 1 holds the time
     for (int i = 0; i < kTrackCount; ++i) {
-        const ParameterTrack& track = kParameterTracks[i];
+        const ParameterTrack& track = tracks[i];
         const auto [low, high] = PanelRange(track, times);
         program += formatted("set yrange [%.9g:%.9g]\n", low, high);
         program += "set label 1 '" + std::to_string(i) + "  " + track.name +
@@ -151,13 +151,13 @@ std::string plotProgram(const PlotFormat& format) {
     return program;
 }
 
-Outcome writePlot(const std::string& path) {
+Outcome writePlot(const std::string& path, const TrackTable& tracks) {
     const std::optional<PlotFormat> format = plotFormatFor(path);
     if (!format) return refused(plotNameProblem(path));
     // The output is tried before gnuplot works: a plot that cannot be written is refused at once.
     if (const std::string problem = fileOutputProblem(path); !problem.empty()) return refused(problem);
     std::string error;
-    const ChildResult gnuplot = runChild({"gnuplot"}, plotProgram(*format));
+    const ChildResult gnuplot = runChild({"gnuplot"}, plotProgram(*format, tracks));
     if (!gnuplot.started) {
         return refused("cannot start gnuplot (" + gnuplot.startError + "); it comes with the gnuplot-nox package");
     }

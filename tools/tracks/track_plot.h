@@ -7,15 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "animation/parameter_tracks.h"
 #include "tools/common/tool_report.h"
 
 namespace orvanth::tools {
 
 // The sample times of the plot: every 1/20 s from 0 to 290 s, plus every key time in that span, in order.
-std::vector<float> plotTimes();
+std::vector<float> plotTimes(const TrackTable& tracks = kParameterTracks);
 
 // Times at which the camera cuts: the first row of each step pair of `ro` whose values change.
-std::vector<float> plotCutTimes();
+std::vector<float> plotCutTimes(const TrackTable& tracks = kParameterTracks);
 
 // A format the plot is drawn in: the file ending that names it, gnuplot's terminal for it, and how its files begin.
 struct PlotFormat {
@@ -34,9 +35,9 @@ std::string plotFileNames();
 std::string plotNameProblem(std::string_view path);
 
 // The complete gnuplot program for a format, the CSV included as a data block.
-std::string plotProgram(const PlotFormat& format);
+std::string plotProgram(const PlotFormat& format, const TrackTable& tracks = kParameterTracks);
 
 // Runs gnuplot and writes the picture to `path` whole (in the format its name asks for): done, or why not.
-Outcome writePlot(const std::string& path);
+Outcome writePlot(const std::string& path, const TrackTable& tracks = kParameterTracks);
 
 }  // namespace orvanth::tools

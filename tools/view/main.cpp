@@ -26,10 +26,12 @@
 #include "tools/common/png_image.h"
 #include "tools/common/strip_problem.h"
 #include "tools/common/tool_report.h"
+#include "tools/view/live_script.h"
 #include "tools/view/live_shaders.h"
 #include "tools/view/shader_sources.h"
 #include "tools/view/soundtrack.h"
 #include "tools/view/timeline.h"
+#include "tools/view/track_panel.h"
 #include "tools/view/view_frame.h"
 #include "tools/view/view_options.h"
 
@@ -103,6 +105,11 @@ private:
     void presentAgain();
     void updateTitle();
     void saveStill();
+    void pollScript();
+    bool panelKey(const device::Event& key);
+    void pointerEvent(const device::Event& event);
+    void drawPanel();
+    void follow(const PanelVerdict& verdict);
 
     ViewOptions options_;
     Window& window_;
@@ -118,10 +125,14 @@ private:
     ViewFrame frame_{{}, {}, strip_};
     Soundtrack sound_;
     std::deque<device::Event> pending_;  // taken between the bands of a frame, handled after it
-    std::vector<double> cuts_ = cutLandingTimes(cameraCutTimes());
     std::optional<Playhead> playhead_;
     FrameRate rate_;
     std::optional<PendingReload> reload_;
+    LiveScript script_;  // the built-in script, or --script FILE watched
+    std::optional<double> scriptSavedAt_;  // a script save read and not yet shown
+    TrackPanel panel_;
+    PanelInput pointer_;
+    bool panelStale_ = false;  // the panel changed over the same picture
 
     bool needsDraw_ = true;
     // The passes before this one hold their pictures at shownTime_ and the current size: after a rebuild of a
@@ -148,6 +159,16 @@ bool Viewer::startUp(tools::Outcome& outcome) {
         return false;
     }
     if (strip.use == tools::DataFileUse::Warn) tools::sayLine(kTool, strip.line);
+
+    if (!options_.script.empty()) {
+        std::string scriptProblem;
+        if (!script_.open(options_.script, scriptProblem)) {
+            outcome = tools::refused(scriptProblem);
+            return false;
+        }
+    }
+    if (!panel_.start()) tools::sayLine(kTool, "the track panel cannot start on this GL");
+    if (options_.panel) panel_.toggle();
 
     std::array<std::string, kTextCount> texts;
     if (!options_.shaderDir.empty()) {
@@ -214,6 +235,12 @@ void Viewer::setScale(int scale) {
 }
 
 void Viewer::handleKey(const device::Event& key) {
+    if (key.key == device::Key::Tab) {
+        panel_.toggle();
+        panelStale_ = true;
+        return;
+    }
+    if (panelKey(key)) return;
     const double now = steadySeconds();
     const double t = playhead_->timeAt(now);
     const double step = (key.modifiers & device::modifier::Shift) != 0 ? 10.0 : 1.0;
@@ -239,8 +266,9 @@ void Viewer::handleKey(const device::Event& key) {
             break;
         case device::Key::Left: seek(t - step); break;
         case device::Key::Right: seek(t + step); break;
-        case device::Key::PageUp: seek(previousCut(cuts_, t)); break;
-        case device::Key::PageDown: seek(nextCut(cuts_, t)); break;
+        // The cuts of the script as it stands: a script file's, with the panel's edits.
+        case device::Key::PageUp: seek(previousCut(cutLandingTimes(cameraCutTimes(script_.tracks())), t)); break;
+        case device::Key::PageDown: seek(nextCut(cutLandingTimes(cameraCutTimes(script_.tracks())), t)); break;
         case device::Key::Home: seek(0.0); break;
         case device::Key::KeypadPlus: setScale(finerScale(scale_)); break;
         case device::Key::KeypadMinus: setScale(coarserScale(scale_)); break;
@@ -248,9 +276,84 @@ void Viewer::handleKey(const device::Event& key) {
     }
 }
 
+// The panel's keys: with Ctrl, undo (Z), redo (Y, Shift+Z) and save (S); while it is shown, the arrows move the
+// chosen key, Insert adds one at the playhead, Delete removes the chosen one, comma and period choose keys.
+bool Viewer::panelKey(const device::Event& key) {
+    const bool control = (key.modifiers & device::modifier::Control) != 0;
+    const bool shift = (key.modifiers & device::modifier::Shift) != 0;
+    std::optional<PanelKeyName> name;
+    if (control) {
+        if (key.key == device::Key::Z) name = shift ? PanelKeyName::Redo : PanelKeyName::Undo;
+        if (key.key == device::Key::Y) name = PanelKeyName::Redo;
+        if (key.key == device::Key::S) name = PanelKeyName::Save;
+    } else {
+        switch (key.key) {
+            case device::Key::Left: name = PanelKeyName::Left; break;
+            case device::Key::Right: name = PanelKeyName::Right; break;
+            case device::Key::Up: name = PanelKeyName::Up; break;
+            case device::Key::Down: name = PanelKeyName::Down; break;
+            case device::Key::Insert: name = PanelKeyName::Insert; break;
+            case device::Key::Delete: name = PanelKeyName::Delete; break;
+            default: break;
+        }
+        if (key.character == U',') name = PanelKeyName::PreviousKey;
+        if (key.character == U'.') name = PanelKeyName::NextKey;
+    }
+    if (!name) return false;
+    PanelVerdict verdict;
+    if (!panel_.key(PanelKey{*name, shift}, script_, shownTime_, verdict)) return false;
+    follow(verdict);
+    return true;
+}
+
+void Viewer::follow(const PanelVerdict& verdict) {
+    if (verdict.edited) {
+        needsDraw_ = true;
+        firstStalePass_ = 0;
+    }
+    if (verdict.seekTo) seek(*verdict.seekTo);
+    if (!verdict.saved.empty()) say("saved " + verdict.saved);
+    if (!verdict.error.empty()) tools::sayLine(kTool, verdict.error);
+    if (verdict.redraw) panelStale_ = true;
+}
+
+// The pointer for the panel. A press or a release is shown to the panel at once, so that a click between two
+// frames is not lost.
+void Viewer::pointerEvent(const device::Event& event) {
+    pointer_.mouseX = static_cast<float>(event.x);
+    pointer_.mouseY = static_cast<float>(event.y);
+    pointer_.shift = (event.modifiers & device::modifier::Shift) != 0;
+    if (event.type == device::EventType::MouseWheel) pointer_.wheel += event.wheelY;
+    if (event.type == device::EventType::MouseButtonDown || event.type == device::EventType::MouseButtonUp) {
+        if (event.button != 1) return;
+        pointer_.leftButton = event.type == device::EventType::MouseButtonDown;
+        if (panel_.shown()) presentAgain();
+    }
+    panelStale_ = panelStale_ || panel_.shown();
+}
+
+void Viewer::drawPanel() {
+    if (!panel_.shown()) return;
+    PanelVerdict verdict;
+    panel_.draw(pointer_, script_, shownTime_, windowWidth_, windowHeight_, verdict);
+    pointer_.wheel = 0.0f;
+    panelStale_ = false;
+    verdict.redraw = false;
+    follow(verdict);
+}
+
+// A settled save of the script file read again: a new picture when it reads, the problem in the title when not.
+void Viewer::pollScript() {
+    if (!script_.poll()) return;
+    if (script_.problem().empty()) scriptSavedAt_ = script_.changedAt();
+    needsDraw_ = true;
+    firstStalePass_ = 0;
+}
+
 void Viewer::saveStill() {
     const std::string name = stillName(shownTime_);
-    const PixelsRGBA8 pixels = drawStill(frame_.passes, strip_, windowWidth_, windowHeight_, shownTime_);
+    const PixelsRGBA8 pixels =
+        drawStill(frame_.passes, strip_, windowWidth_, windowHeight_, shownTime_, script_.tracks());
     std::string error;
     if (tools::writePng(name, pixels, error)) {
         say("saved " + name);
@@ -304,19 +407,29 @@ void Viewer::updateTitle() {
     state.capped = renderSize_.capped;
     state.fps = rate_.perSecond();
     state.shaderError = shaders_.anyFailed();
+    state.scriptProblem = script_.problem();
     device::setTitle(window_.window.get(), windowTitle(state));
 }
 
 void Viewer::drawAndPresent() {
     const double start = steadySeconds();
     const double t = playhead_->timeAt(start);
+    frame_.tracks = &script_.tracks();
     if (!frame_.drawInBands(t, t == shownTime_ ? firstStalePass_ : 0, [this] { return noQuitAsked(); })) return;
     shownTime_ = t;
     firstStalePass_ = kPassCount;
+    needsDraw_ = false;
     frame_.present(windowWidth_, windowHeight_);
+    drawPanel();
     device::swap(window_.window.get());
     rate_.add(steadySeconds() - start);
-    needsDraw_ = false;
+    if (scriptSavedAt_) {
+        char line[512];
+        std::snprintf(line, sizeof line, "%s changed: new picture %.3f s after the save", script_.path().c_str(),
+                      wallSeconds() - *scriptSavedAt_);
+        say(line);
+        scriptSavedAt_.reset();
+    }
     if (reload_) {
         char line[512];
         std::snprintf(line, sizeof line, "%s changed: built %s again in %.3f s; new picture %.3f s after the save%s",
@@ -356,6 +469,8 @@ bool Viewer::noQuitAsked() {
 
 void Viewer::presentAgain() {
     frame_.present(windowWidth_, windowHeight_);
+    panelStale_ = false;
+    drawPanel();
     device::swap(window_.window.get());
 }
 
@@ -363,10 +478,16 @@ void Viewer::presentAgain() {
 // timed as the title's rate times them; the figures go to standard output as one JSON line.
 tools::Outcome Viewer::measure() {
     std::vector<double> seconds;
+    double panelSeconds = 0.0;  // of them, the track panel's drawing (finished by the GL)
     while (static_cast<int>(seconds.size()) < options_.measureFrames) {
         const double start = steadySeconds();
         if (!frame_.drawInBands(options_.at, 0, [this] { return noQuitAsked(); })) break;
         frame_.present(windowWidth_, windowHeight_);
+        glFinish();  // the picture's work done, so that what follows is the panel's alone
+        const double panelStart = steadySeconds();
+        drawPanel();
+        glFinish();
+        panelSeconds += steadySeconds() - panelStart;
         device::swap(window_.window.get());
         seconds.push_back(steadySeconds() - start);
     }
@@ -385,6 +506,8 @@ tools::Outcome Viewer::measure() {
         {"divisor", renderSize_.divisor},
         {"capped", renderSize_.capped},
         {"at", options_.at},
+        {"panel", panel_.shown()},
+        {"panel_seconds", panelSeconds},
         {"frames", seconds.size()},
         {"seconds", total},
         {"fps", static_cast<double>(seconds.size()) / total},
@@ -420,11 +543,16 @@ tools::Outcome Viewer::run() {
                 case device::EventType::KeyDown: handleKey(event); break;
                 case device::EventType::Resized: fitTargets(); break;
                 case device::EventType::Exposed: exposed = true; break;
+                case device::EventType::MouseMove:
+                case device::EventType::MouseButtonDown:
+                case device::EventType::MouseButtonUp:
+                case device::EventType::MouseWheel: pointerEvent(event); break;
                 default: break;
             }
         }
         if (quit_) break;
         pollShaders();
+        pollScript();
         if (playhead_->atEnd(steadySeconds())) {
             playhead_->setPlaying(false, steadySeconds());
             sound_.pause();
@@ -432,7 +560,7 @@ tools::Outcome Viewer::run() {
         }
         if (needsDraw_ || playhead_->playing()) {
             drawAndPresent();
-        } else if (exposed) {
+        } else if (exposed || panelStale_) {
             presentAgain();
         }
     }

@@ -18,14 +18,6 @@ namespace orvanth::view {
 
 namespace {
 
-constexpr long long kSettleNs = 50'000'000;
-
-std::optional<FileStamp> stampOf(const std::string& path) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    return FileStamp{static_cast<long long>(status.st_mtim.tv_sec) * 1'000'000'000LL + status.st_mtim.tv_nsec,
-                     static_cast<long long>(status.st_size), static_cast<unsigned long long>(status.st_ino)};
-}
 
 std::optional<std::string> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -107,7 +99,7 @@ std::string locateLog(const std::string& log, const ShaderTable& table, int text
 bool ShaderFolder::load(const std::string& dir, const ShaderTable& table, std::string& error) {
     for (const std::string& name : table.files) {
         const std::string path = (std::filesystem::path(dir) / name).string();
-        const auto stamp = stampOf(path);
+        const auto stamp = fileStamp(path);
         const auto text = stamp ? readFile(path) : std::nullopt;
         if (!text) {
             const std::string why = tools::dataFileProblem(path);
@@ -122,16 +114,23 @@ bool ShaderFolder::load(const std::string& dir, const ShaderTable& table, std::s
     return true;
 }
 
+std::optional<FileStamp> fileStamp(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return FileStamp{static_cast<long long>(status.st_mtim.tv_sec) * 1'000'000'000LL + status.st_mtim.tv_nsec,
+                     static_cast<long long>(status.st_size), static_cast<unsigned long long>(status.st_ino)};
+}
+
 std::vector<int> ShaderFolder::poll() {
     std::vector<int> changed;
     const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
     for (std::size_t f = 0; f < paths_.size(); ++f) {
-        const auto stamp = stampOf(paths_[f]);
+        const auto stamp = fileStamp(paths_[f]);
         if (!stamp || *stamp == stamps_[f]) continue;
         // Written in the last moments: an editor (or cp) may be halfway through; it is read at a later poll.
-        if (const long long age = now - stamp->modifiedNs; age >= 0 && age < kSettleNs) continue;
+        if (const long long age = now - stamp->modifiedNs; age >= 0 && age < kFileSettleNs) continue;
         const auto text = readFile(paths_[f]);
         if (!text) continue;
         stamps_[f] = *stamp;

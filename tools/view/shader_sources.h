@@ -44,6 +44,12 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// The stamp of a regular file; nothing for anything else or a file that is not there.
+std::optional<FileStamp> fileStamp(const std::string& path);
+
+// A file changed this recently (ns) may be halfway through its write: it is read at a later look.
+inline constexpr long long kFileSettleNs = 50'000'000;
+
 // The files of a table read from a folder, and polled for changes.
 class ShaderFolder {
 public:

@@ -85,7 +85,8 @@ std::string windowTitle(const TitleState& state) {
     std::snprintf(text, sizeof text, "orvanth-view  %.3f s  %s  %dx%d (1/%d%s)  %.1f fps%s", state.time,
                   state.playing ? "playing" : "paused", state.renderWidth, state.renderHeight, state.scale,
                   state.capped ? ", capped" : "", state.fps, state.shaderError ? "  shader error" : "");
-    return text;
+    if (state.scriptProblem.empty()) return text;
+    return std::string(text) + "  " + state.scriptProblem;
 }
 
 }  // namespace orvanth::view

@@ -64,6 +64,7 @@ struct TitleState {
     double fps = 0.0;
     bool shaderError = false;
     bool capped = false;  // coarser than asked, to keep within the render budget
+    std::string scriptProblem = {};  // "FILE:LINE: what" while the script file's last save does not read
 };
 
 // "orvanth-view  12.345 s  paused  640x360 (1/2)  4.2 fps", with "  shader error" at the end while a shader text

@@ -10,17 +10,20 @@ namespace orvanth::view {
 namespace {
 
 // The frame at the picture's size, its composite drawn into the picture.
-FrameInputs inputsFor(const RenderPasses& passes, const Texture& image, const OffscreenTarget& picture) {
-    return frameInputs(passes, image, picture.width, picture.height, picture.framebuffer);
+FrameInputs inputsFor(const RenderPasses& passes, const Texture& image, const OffscreenTarget& picture,
+                      const TrackTable& tracks) {
+    FrameInputs inputs = frameInputs(passes, image, picture.width, picture.height, picture.framebuffer);
+    inputs.tracks = &tracks;
+    return inputs;
 }
 
 // The passes from `fromPass` on at t. With `keepGoing`, each pass is drawn in bands of rows that the GL finishes
 // one by one, asking it between bands; false when it said no and the frame was left unfinished.
-bool drawInto(const RenderPasses& passes, const Texture& image, const OffscreenTarget& picture, double t,
-              int fromPass, const std::function<bool()>& keepGoing) {
+bool drawInto(const RenderPasses& passes, const Texture& image, const OffscreenTarget& picture,
+              const TrackTable& tracks, double t, int fromPass, const std::function<bool()>& keepGoing) {
     // About this many pixels a band: a fraction of a second of the scene pass on a software GL.
     constexpr int kBandPixels = 1 << 16;
-    const FrameInputs inputs = inputsFor(passes, image, picture);
+    const FrameInputs inputs = inputsFor(passes, image, picture, tracks);
     // Every pass sees what the demo shows at the millisecond tick at or before t, as a capture at t does.
     const float time = demoTimeAtOrBefore(t);
     glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]);
@@ -59,13 +62,13 @@ void ViewFrame::resize(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void ViewFrame::draw(double t, int fromPass) const { drawInto(passes, image, picture, t, fromPass, {}); }
+void ViewFrame::draw(double t, int fromPass) const { drawInto(passes, image, picture, *tracks, t, fromPass, {}); }
 
 bool ViewFrame::drawInBands(double t, int fromPass, const std::function<bool()>& keepGoing) const {
-    return drawInto(passes, image, picture, t, fromPass, keepGoing);
+    return drawInto(passes, image, picture, *tracks, t, fromPass, keepGoing);
 }
 
-void ViewFrame::warmUp() const { warmUpPasses(inputsFor(passes, image, picture)); }
+void ViewFrame::warmUp() const { warmUpPasses(inputsFor(passes, image, picture, *tracks)); }
 
 void ViewFrame::present(int windowWidth, int windowHeight) const {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
@@ -75,8 +78,9 @@ void ViewFrame::present(int windowWidth, int windowHeight) const {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-PixelsRGBA8 drawStill(const RenderPasses& programs, const Texture& image, int width, int height, double t) {
-    ViewFrame still{programs, OffscreenTarget{}, image};
+PixelsRGBA8 drawStill(const RenderPasses& programs, const Texture& image, int width, int height, double t,
+                      const TrackTable& tracks) {
+    ViewFrame still{programs, OffscreenTarget{}, image, &tracks};
     for (RenderPass& pass : still.passes) pass.framebuffer = pass.colourTexture = 0;  // the viewer's stay its own
     still.resize(width, height);
     still.draw(t, 0);

@@ -15,6 +15,7 @@ struct ViewFrame {
     RenderPasses passes;      // the programs, and targets at the render size
     OffscreenTarget picture;  // the finished picture at the render size
     std::reference_wrapper<const Texture> image;  // the strip the scene pass reads
+    const TrackTable* tracks = &kParameterTracks;  // the script the passes are drawn with
 
     // New targets at width x height for every pass and the picture; the programs stay.
     void resize(int width, int height);
@@ -36,6 +37,7 @@ struct ViewFrame {
 };
 
 // The frame at t drawn apart from the window, with the same programs at width x height, read back.
-PixelsRGBA8 drawStill(const RenderPasses& programs, const Texture& image, int width, int height, double t);
+PixelsRGBA8 drawStill(const RenderPasses& programs, const Texture& image, int width, int height, double t,
+                      const TrackTable& tracks = kParameterTracks);
 
 }  // namespace orvanth::view

@@ -38,6 +38,12 @@ void declareOptions(CLI::App& app, ViewOptions& options) {
                    "the programs that use a file when it changes")
         ->type_name("DIR")
         ->check(tools::notEmpty());
+    app.add_option("--script", options.script,
+                   "read the script from FILE (animation/script.keys) instead of the built-in one,\n"
+                   "show each save at once, and let the track panel (Tab) edit it")
+        ->type_name("FILE")
+        ->check(tools::notEmpty());
+    app.add_flag("--panel", options.panel, "show the track panel from the start (Tab shows and hides it)");
     app.add_option("--strip", options.strip, "the greetings strip")
         ->type_name("FILE")
         ->check(tools::notEmpty())
@@ -59,6 +65,14 @@ void declareOptions(CLI::App& app, ViewOptions& options) {
                "  Home                back to 0\n"
                "  + / -               render finer / coarser (scale 1/N)\n"
                "  S                   save the frame at full window size as a PNG here\n"
+               "  Tab                 show / hide the track panel (a click on its curves seeks,\n"
+               "                      the wheel zooms, with Shift scrolls; a key is dragged)\n"
+               "  , / .               with the panel: choose the previous / next key\n"
+               "  arrows              with a key chosen: move it a frame in time / 0.1 in value\n"
+               "                      (with Shift: 1 ms / 0.01)\n"
+               "  Insert / Delete     add a key at the playhead / remove the chosen key\n"
+               "  Ctrl+Z / Ctrl+Y     undo / redo an edit\n"
+               "  Ctrl+S              write the keys into the script file (--script)\n"
                "  Escape              quit\n" +
                tools::exitStatusText({kExitDone, kExitNoGl, kExitBadInput, kExitStopped, tools::kExitFault}));
 }

@@ -36,6 +36,8 @@ struct ViewOptions {
     int scale = 1;    // the passes render at 1/scale of the window's size: 1, 2, 4 or 8
     bool paused = false;
     std::string shaderDir;  // empty: the embedded texts
+    std::string script;     // empty: the built-in script, read-only
+    bool panel = false;     // the track panel shown from the start
     std::string strip;
     bool stripNamed = false;  // given on the command line, rather than the default
     std::string soundtrack;

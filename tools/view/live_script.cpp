@@ -1,0 +1,98 @@
+#include "tools/view/live_script.h"
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+
+#include "tools/common/atomic_file.h"
+
+namespace orvanth::view {
+
+namespace {
+
+std::optional<std::string> readBounded(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text(script::kMostScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) return std::nullopt;
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
+}  // namespace
+
+bool LiveScript::open(const std::string& path, std::string& problem) {
+    const script::ScriptRead read = script::readScriptFile(path);
+    if (!read.script) {
+        problem = read.problem;
+        return false;
+    }
+    path_ = path;
+    stamp_ = fileStamp(path);
+    text_ = readBounded(path).value_or("");
+    script_ = *read.script;
+    keys_ = script_->tracks;
+    table_ = scriptTable(keys_);
+    ++reading_;
+    return true;
+}
+
+bool LiveScript::readText(const std::string& text) {
+    const script::ScriptRead read = script::readScript(text, path_);
+    if (!read.script) {
+        const bool changed = read.problem != problem_;
+        problem_ = read.problem;
+        return changed;
+    }
+    problem_.clear();
+    script_ = *read.script;
+    keys_ = script_->tracks;
+    table_ = scriptTable(keys_);
+    unsaved_ = false;
+    ++reading_;
+    return true;
+}
+
+bool LiveScript::poll() {
+    if (path_.empty()) return false;
+    const std::optional<FileStamp> stamp = fileStamp(path_);
+    if (!stamp || stamp == stamp_) return false;
+    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    // Written in the last moments, an editor may be halfway through: a text that reads is taken at once (a later
+    // write gives a new stamp and is read again), one that does not is looked at again before it is reported.
+    const long long age = now - stamp->modifiedNs;
+    const bool settling = age >= 0 && age < kFileSettleNs;
+    const std::optional<std::string> text = readBounded(path_);
+    if (!text) return false;
+    if (settling && !script::readScript(*text, path_).script) return false;
+    stamp_ = stamp;
+    // The viewer's own save, or a save that changed nothing.
+    if (*text == text_ && problem_.empty()) return false;
+    text_ = *text;
+    return readText(*text);
+}
+
+void LiveScript::setKeys(const script::Tracks& keys) {
+    if (path_.empty()) return;
+    keys_ = keys;
+    table_ = scriptTable(keys_);
+    unsaved_ = true;
+}
+
+bool LiveScript::save(std::string& error) {
+    if (!script_) {
+        error = "the built-in script is read-only: run orvanth-view --script animation/script.keys to edit it";
+        return false;
+    }
+    const std::string text = script::writeScript(*script_, keys_);
+    if (!tools::writeFileAtomically(path_, text.data(), text.size(), error)) return false;
+    text_ = text;
+    problem_.clear();
+    unsaved_ = false;
+    return true;
+}
+
+}  // namespace orvanth::view
