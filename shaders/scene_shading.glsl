@@ -111,6 +111,19 @@ void takeSample(inout Trace trace, float h, float material, vec3 ro, vec3 rd, ve
         takeSample(trace, h, material, ro, rd, light); \
     }
 
+// The same, leaving the loop after a step where `leave` holds at the next point (`next`, the last distance `h`): a
+// smaller form after this one could vouch there.
+#define SAMPLE_WITH_UNTIL(form, leave) \
+    for (; trace.stage < kDone; ) { \
+        float material; \
+        bool vouches; \
+        float h = form(samplePoint(trace, ro, rd, light), material, vouches); \
+        if (!vouches) break; \
+        takeSample(trace, h, material, ro, rd, light); \
+        vec3 next = samplePoint(trace, ro, rd, light); \
+        if (leave) break; \
+    }
+
 // With every component: where `untilReduced` holds, only until the components' bounds at the next point say that one
 // of the reduced forms could vouch there, taking the last distance as a guess of the next. The bounds are taken at
 // the next point, not at the one just measured: next to map()'s own work at the same point they would change how
@@ -135,16 +148,20 @@ const int kRounds = 4;
 Trace trace(vec3 ro, vec3 rd, vec3 light)
 {
     Trace trace = Trace(kMarching, 0.0, 1.0, 0.0, 0, vec3(0.0), 1.0, kShadowStart, 0);
+    // The order suits the script's shots: rays from a camera close to the sculpture meet it first and then go on to
+    // the ring or the floor in the same round, and so do the shadow rays that leave it; rays from afar come back
+    // to the sculpture in the next round.
     for (int round = 0; trace.stage < kDone; ++round) {
+        // Near the sculpture: with the faceted pair until its bound says the pair cannot be nearest, then the
+        // sculpture and the stair block alone.
+        SAMPLE_WITH_UNTIL(mapWithoutRingOrFloor, pairBound(next) >= h)
+        SAMPLE_WITH(mapSculptureAndStairs)
+        // With everything until a reduced form could vouch.
+        sampleWithEverything(trace, ro, rd, light, round < kRounds - 1);
         // Away from the sculpture: the scenery ring's shots, then the faceted pair's, then low over the floor.
         SAMPLE_WITH(mapRingAndStairs)
         SAMPLE_WITH(mapWithoutSculptureOrFloor)
         SAMPLE_WITH(mapWithoutSculpture)
-        // Near the sculpture: with everything until a form without the others could vouch, then the sculpture and
-        // the stair block, with the faceted pair where it comes close; then round again.
-        sampleWithEverything(trace, ro, rd, light, round < kRounds - 1);
-        SAMPLE_WITH(mapSculptureAndStairs)
-        SAMPLE_WITH(mapWithoutRingOrFloor)
     }
     return trace;
 }
