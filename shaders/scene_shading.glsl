@@ -1,16 +1,17 @@
 // Raymarching, camera and shading: the scene pass's per-pixel work.
 
 // A pixel's distance-field work is mostly two rays: the march along the camera ray, then the soft shadow from where
-// it ends towards the light. The GL leaves a loop only once no
-// pixel of a group goes on, and runs a loop's body at least once even where no pixel does; so the whole sequence
-// goes through one set of loops, each taking samples with one form of map() while that form vouches for its result
-// (each form gives map()'s distance and material bit for bit wherever it vouches), and the set is gone through
-// again, round after round, until every pixel of the group is done. A sample whose form cannot vouch is not taken
-// there; a later loop takes it with a fuller form. (Each loop adds its form's code to the program, which the GL
-// compiles at start-up, so there are few.) The normal stays three plain calls of map(): the GL folds its constant
-// offsets into map()'s own arithmetic, and a sample point that is not a constant offset would round differently.
-// The shadow ray is marched wherever the march ended, lit or not: a surface that faces away from the light ends it
-// at its first sample, and the shading weighs its factor only where the surface is lit.
+// it ends towards the light. The GL leaves a loop only once no pixel of a group goes on, and runs a loop's body at
+// least once even where no pixel does; so both rays go through one set of loops, each taking samples with one form
+// of map() while that form vouches for its result (each form gives map()'s distance and material bit for bit
+// wherever it vouches), and the set is gone through again, round after round, until every pixel of the group is
+// done: a ray that needs a form earlier in the set than the one it is in comes back to it in the next round. A
+// sample whose form cannot vouch is not taken there; a later loop takes it with a fuller form. (Each loop adds its
+// form's code to the program, which the GL compiles at start-up, so there are few.)
+// The normal stays three plain calls of map(): the GL shares and folds the work of the three calls, and samples
+// taken one at a time would round differently. The shadow ray is marched wherever the march ended, lit or not (a
+// surface that faces away from the light ends it at its first sample); the shading weighs its factor only where
+// the surface is lit.
 
 // What a pixel is sampling: the march, the shadow ray, or nothing more.
 const int kMarching = 0;
