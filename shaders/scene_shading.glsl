@@ -126,9 +126,10 @@ void takeSample(inout Trace trace, float h, float material, vec3 ro, vec3 rd, ve
     }
 
 // With every component: where `untilReduced` holds, only until the components' bounds at the next point say that one
-// of the reduced forms could vouch there, taking the last distance as a guess of the next. The bounds are taken at
-// the next point, not at the one just measured: next to map()'s own work at the same point they would change how
-// the GL compiles it, and with it the last bit.
+// of the reduced forms could vouch there, taking twice the last distance as a guess of the next (a guess that fails
+// costs a round of the other loops, so it errs towards staying). The bounds are taken at the next point, not at the
+// one just measured: next to map()'s own work at the same point they would change how the GL compiles it, and with
+// it the last bit.
 void sampleWithEverything(inout Trace trace, vec3 ro, vec3 rd, vec3 light, bool untilReduced)
 {
     for (; trace.stage < kDone; ) {
@@ -136,7 +137,8 @@ void sampleWithEverything(inout Trace trace, vec3 ro, vec3 rd, vec3 light, bool 
         float h = map(samplePoint(trace, ro, rd, light), material);
         takeSample(trace, h, material, ro, rd, light);
         vec3 next = samplePoint(trace, ro, rd, light);
-        if (untilReduced && (sculptureBound(next) > h || min(min(ringBound(next), floorBound(next)), pairBound(next)) >= h))
+        float guess = 2.0*h;
+        if (untilReduced && (sculptureBound(next) > guess || min(min(ringBound(next), floorBound(next)), pairBound(next)) >= guess))
             break;
     }
 }
