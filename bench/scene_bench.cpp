@@ -6,7 +6,11 @@
 // figure is the minimum of N rounds, and both wall time and process CPU time are given (the GL's rasteriser
 // threads run in this process, so its CPU time counts their work too). Ratios are shipped / baseline.
 //
-//   bench_scene_bench [--rounds N] [--size WxH] [--script-size WxH] [--skip-script]
+//   bench_scene_bench [--rounds N] [--size WxH] [--script-size WxH] [--times T,T,...] [--skip-start]
+//                     [--skip-dear] [--skip-script]
+//
+// --times replaces the script times of the first table; --skip-start, --skip-dear and --skip-script leave out the
+// first-frame figures, the table of the dear span and the whole script.
 //
 // The strip texture is one transparent texel, so no pixel takes the greetings' shortcut: every pixel marches. The
 // GL's shader cache is switched off, so that the first-frame figures include the code generation.
@@ -42,6 +46,11 @@ using namespace orvanth;
 // the first beat phase, close to the sculpture; 150 s: the camera inside the sculpture's reach; 185 s: the calm
 // phase, the sculpture filling the view; 219 s and 240 s: the greetings phase with the sculpture inside out.
 constexpr float kSceneTimes[] = {9.0f, 60.0f, 68.0f, 105.5f, 150.0f, 185.0f, 219.0f, 240.0f};
+// The dearest span of the script: the beat phases' short shots close to the sculpture, rays passing it and going
+// on to the ring or the floor; every 2 s.
+constexpr float kDearFrom = 100.0f;
+constexpr float kDearTo = 130.0f;
+constexpr float kDearStep = 2.0f;
 
 struct Cost {
     double wallMs = std::numeric_limits<double>::infinity();
@@ -113,10 +122,31 @@ bool parseSize(const char* text, Size& size) {
     return std::sscanf(text, "%dx%d", &size.width, &size.height) == 2 && size.width > 0 && size.height > 0;
 }
 
+// Comma-separated script times, each a number.
+bool parseTimes(const char* text, std::vector<float>& times) {
+    times.clear();
+    std::string rest = text;
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        const std::string item = rest.substr(0, comma);
+        char* end = nullptr;
+        const float t = std::strtof(item.c_str(), &end);
+        if (item.empty() || *end != '\0' || !std::isfinite(t)) return false;
+        times.push_back(t);
+        if (comma == std::string::npos) break;
+        rest = rest.substr(comma + 1);
+        if (rest.empty()) return false;
+    }
+    return !times.empty();
+}
+
 struct Options {
     int rounds = 5;
     Size size{640, 360};
     Size scriptSize{640, 360};
+    std::vector<float> times{std::begin(kSceneTimes), std::end(kSceneTimes)};
+    bool start = true;
+    bool dear = true;
     bool script = true;
 };
 
@@ -131,6 +161,12 @@ bool parseOptions(int argc, char** argv, Options& options) {
             if (!parseSize(argv[++i], options.size)) return false;
         } else if (arg == "--script-size" && hasValue) {
             if (!parseSize(argv[++i], options.scriptSize)) return false;
+        } else if (arg == "--times" && hasValue) {
+            if (!parseTimes(argv[++i], options.times)) return false;
+        } else if (arg == "--skip-start") {
+            options.start = false;
+        } else if (arg == "--skip-dear") {
+            options.dear = false;
         } else if (arg == "--skip-script") {
             options.script = false;
         } else {
@@ -224,7 +260,10 @@ void reportFirstFrame(const Texture2D& strip, Size size, int rounds) {
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--rounds N] [--size WxH] [--script-size WxH] [--skip-script]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--rounds N] [--size WxH] [--script-size WxH] [--times T,T,...] [--skip-start] "
+                     "[--skip-dear] [--skip-script]\n",
+                     argv[0]);
         return 1;
     }
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
@@ -238,16 +277,24 @@ int main(int argc, char** argv) {
     makeTransparentStrip(strip);
 
     // First, while no program has been drawn yet in this process.
-    reportFirstFrame(strip, options.size, options.rounds);
+    if (options.start) reportFirstFrame(strip, options.size, options.rounds);
 
     const Frame baseline(shaders::kBaselineSceneProgram, strip, options.size.width, options.size.height);
     const Frame shipped(shaders::kSceneProgram, strip, options.size.width, options.size.height);
     warmUpPasses(baseline.inputs);
     warmUpPasses(shipped.inputs);
-    const std::vector<float> times(std::begin(kSceneTimes), std::end(kSceneTimes));
     std::printf("\nscene pass at %dx%d, min of %d interleaved rounds, ms; ratios shipped / baseline\n",
                 options.size.width, options.size.height, options.rounds);
-    printSideBySide(sceneSideBySide(baseline, shipped, times, options.rounds), times);
+    printSideBySide(sceneSideBySide(baseline, shipped, options.times, options.rounds), options.times);
+
+    if (options.dear) {
+        std::vector<float> dearTimes;
+        for (float t = kDearFrom; t <= kDearTo; t += kDearStep) dearTimes.push_back(t);
+        std::printf("\nthe dear span, %.0f s to %.0f s every %.0f s, scene pass at %dx%d, min of %d interleaved rounds, ms\n",
+                    static_cast<double>(kDearFrom), static_cast<double>(kDearTo), static_cast<double>(kDearStep),
+                    options.size.width, options.size.height, options.rounds);
+        printSideBySide(sceneSideBySide(baseline, shipped, dearTimes, options.rounds), dearTimes);
+    }
 
     if (options.script) {
         const Size s = options.scriptSize;

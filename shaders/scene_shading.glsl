@@ -1,65 +1,47 @@
 // Raymarching, camera and shading: the scene pass's per-pixel work.
 
-// Where a shadow ray stands: the light factor so far, the distance s along the ray, the steps taken and whether it
-// goes on.
-struct Shadow
+// A pixel's distance-field work is mostly two rays: the march along the camera ray, then the soft shadow from where
+// it ends towards the light. The GL leaves a loop only once no pixel of a group goes on, and runs a loop's body at
+// least once even where no pixel does; so both rays go through one set of loops, each taking samples with one form
+// of map() while that form vouches for its result (each form gives map()'s distance and material bit for bit
+// wherever it vouches), and the set is gone through again, round after round, until every pixel of the group is
+// done: a ray that needs a form earlier in the set than the one it is in comes back to it in the next round. A
+// sample whose form cannot vouch is not taken there; a later loop takes it with a fuller form. (Each loop adds its
+// form's code to the program, which the GL compiles at start-up, so there are few.)
+// The normal stays three plain calls of map(): the GL shares and folds the work of the three calls, and samples
+// taken one at a time would round differently. The shadow ray is marched wherever the march ended, lit or not (a
+// surface that faces away from the light ends it at its first sample); the shading weighs its factor only where
+// the surface is lit.
+
+// What a pixel is sampling: the march, the shadow ray, or nothing more.
+const int kMarching = 0;
+const int kShadowing = 1;
+const int kDone = 2;
+
+// The limits of the march and of the shadow ray, in samples.
+const int kMarchSteps = 100;
+const int kShadowSteps = 40;
+// The shadow ray's start and end along the light, and its penumbra's sharpness.
+const float kShadowStart = 0.01;
+const float kShadowEnd = 6.0;
+const float kShadowSharpness = 50.0;
+
+// Where a pixel's sampling stands.
+struct Trace
 {
+    int stage;
+    // The march: the distance t along the ray, the last distance h and its material, the steps taken.
+    float t;
+    float h;
+    float material;
+    int steps;
+    // Where the march ended.
+    vec3 end;
+    // The shadow ray: the light factor so far, the distance s along it, the steps taken.
     float res;
     float s;
-    int steps;
-    bool going;
+    int shadowSteps;
 };
-
-// One step of the soft shadow, with the distance h measured at s; the ray ends where h comes within 0.001 of a surface
-// (full shadow) or s passes maxt.
-void shadowStep(inout Shadow shadow, float h, float k, float maxt)
-{
-    if (h < 0.001) {
-        shadow.res = 0.0;
-        shadow.going = false;
-    } else {
-        shadow.res = min(shadow.res, k*h/shadow.s);
-        shadow.s += h;
-        shadow.going = !(shadow.s > maxt);
-    }
-    ++shadow.steps;
-}
-
-// Shadow steps with one form of map() while the form vouches for its result. A macro rather than a function that takes
-// the form as a parameter: the GL would compile every form into each call of such a function before dropping all but
-// one, and the start-up would take longer.
-#define SHADOW_WITH(form) \
-    for (; shadow.going && shadow.steps < 40; ) { \
-        float material; \
-        bool vouches; \
-        float h = form(o + l*shadow.s, material, vouches); \
-        if (!vouches) break; \
-        shadowStep(shadow, h, k, maxt); \
-    }
-
-// Light factor from 0 (full shadow) to 1 along the ray o + l*s, s from mint to maxt, penumbra sharpness k. Where
-// `lit` is false the factor would multiply black, so the ray is not marched and the factor is 1.
-// The GL leaves a loop only once no pixel of a group goes on, so the ray is marched in loops that each use one form
-// of map() (see intersect() below): without the sculpture and the faceted pair, with the sculpture and the stair
-// block, then with everything. (Each loop adds its form's code to the program, which the GL compiles at start-up:
-// the shadow, with far fewer steps than the march, keeps to three.)
-float softshadow(vec3 o, vec3 l, float mint, float maxt, float k, bool lit)
-{
-    Shadow shadow = Shadow(1.0, mint, 0, lit);
-    SHADOW_WITH(mapWithoutSculptureOrPair)
-    SHADOW_WITH(mapSculptureAndStairs)
-    for (; shadow.going && shadow.steps < 40; ) shadowStep(shadow, map(o + l*shadow.s), k, maxt);
-    return shadow.res;
-}
-
-// Forward differences against the distance already known at the point.
-vec3 fNormal(vec3 intersection, float lastDistance)
-{
-    vec2 e = vec2(0.01, 0.0);
-    return normalize((vec3(map(intersection + e.xyy),
-                           map(intersection + e.yxy),
-                           map(intersection + e.yyx)) - lastDistance) / 0.01);
-}
 
 // One step of the march by 0.7 of the distance h; false where the march ends: the ray entered a surface, passed
 // maxd, or the step no longer moves t (every later step would measure the same point again and change nothing).
@@ -71,75 +53,120 @@ bool marchStep(float h, inout float t)
     return moved && !(h < 0.0 || t > maxd);
 }
 
-// Where a march stands: the distance t along the ray, the last distance h and its material, the steps taken and
-// whether it goes on.
-struct March
+// One step of the soft shadow, with the distance h measured at s; false where the ray ends: h came within 0.001 of a
+// surface (full shadow) or s passed maxt.
+bool shadowStep(float h, float k, float maxt, inout float res, inout float s)
 {
-    float t;
-    float h;
-    float material;
-    int steps;
-    bool going;
-};
-
-// Takes the step of distance h with its material.
-void take(inout March march, float h, float material)
-{
-    march.h = h;
-    march.material = material;
-    march.going = marchStep(h, march.t);
-    ++march.steps;
+    if (h < 0.001) {
+        res = 0.0;
+        return false;
+    }
+    res = min(res, k*h/s);
+    s += h;
+    return !(s > maxt);
 }
 
-// The GL leaves a loop only once no pixel of a group goes on, so the march runs in loops that each use one form of
-// map(), in an order that suits the script's shots (each loop adds its form's code to the program, which the GL
-// compiles at start-up, so there are few). A step whose form cannot vouch for its result is not taken there; the
-// next loop takes it with a fuller form. Each form gives map()'s distance and material bit for bit wherever it
-// vouches for them.
+// Forward differences against the distance already known at the point.
+vec3 fNormal(vec3 intersection, float lastDistance)
+{
+    vec2 e = vec2(0.01, 0.0);
+    return normalize((vec3(map(intersection + e.xyy),
+                           map(intersection + e.yxy),
+                           map(intersection + e.yyx)) - lastDistance) / 0.01);
+}
 
-// Steps with one form of map() while the form vouches for its result; a macro for the same reason as SHADOW_WITH.
-#define MARCH_WITH(form) \
-    for (; march.going && march.steps < 100; ) { \
+// Where the pixel's next sample lies.
+vec3 samplePoint(Trace trace, vec3 ro, vec3 rd, vec3 light)
+{
+    return trace.stage == kMarching ? ro + rd*trace.t : trace.end + light*trace.s;
+}
+
+// Takes the sample of distance h with its material, and moves on to the next stage where the present one ends.
+void takeSample(inout Trace trace, float h, float material, vec3 ro, vec3 rd, vec3 light)
+{
+    if (trace.stage == kMarching) {
+        trace.h = h;
+        trace.material = material;
+        bool going = marchStep(h, trace.t);
+        ++trace.steps;
+        if (!going || trace.steps >= kMarchSteps) {
+            trace.end = ro + rd*trace.t;
+            trace.stage = kShadowing;
+        }
+    } else {
+        bool going = shadowStep(h, kShadowSharpness, kShadowEnd, trace.res, trace.s);
+        ++trace.shadowSteps;
+        if (!going || trace.shadowSteps >= kShadowSteps) trace.stage = kDone;
+    }
+}
+
+// Samples with one form of map() while the form vouches for its result. A macro rather than a function that takes
+// the form as a parameter: the GL would compile every form into each call of such a function before dropping all
+// but one, and the start-up would take longer.
+#define SAMPLE_WITH(form) \
+    for (; trace.stage < kDone; ) { \
         float material; \
         bool vouches; \
-        float h = form(ro + rd*march.t, material, vouches); \
+        float h = form(samplePoint(trace, ro, rd, light), material, vouches); \
         if (!vouches) break; \
-        take(march, h, material); \
+        takeSample(trace, h, material, ro, rd, light); \
+    }
+
+// The same, leaving the loop after a step where `leave` holds at the next point (`next`, the last distance `h`): a
+// smaller form after this one could vouch there.
+#define SAMPLE_WITH_UNTIL(form, leave) \
+    for (; trace.stage < kDone; ) { \
+        float material; \
+        bool vouches; \
+        float h = form(samplePoint(trace, ro, rd, light), material, vouches); \
+        if (!vouches) break; \
+        takeSample(trace, h, material, ro, rd, light); \
+        vec3 next = samplePoint(trace, ro, rd, light); \
+        if (leave) break; \
     }
 
 // With every component: where `untilReduced` holds, only until the components' bounds at the next point say that one
-// of the reduced forms could vouch there, taking the last distance as a guess of the next. The bounds are taken at
-// the next point, not at the one just measured: next to map()'s own work at the same point they would change how
-// the GL compiles it, and with it the last bit.
-void marchWithEverything(vec3 ro, vec3 rd, inout March march, bool untilReduced)
+// of the reduced forms could vouch there, taking twice the last distance as a guess of the next (a guess that fails
+// costs a round of the other loops, so it errs towards staying). The bounds are taken at the next point, not at the
+// one just measured: next to map()'s own work at the same point they would change how the GL compiles it, and with
+// it the last bit.
+void sampleWithEverything(inout Trace trace, vec3 ro, vec3 rd, vec3 light, bool untilReduced)
 {
-    for (; march.going && march.steps < 100; ) {
+    for (; trace.stage < kDone; ) {
         float material;
-        float h = map(ro + rd*march.t, material);
-        take(march, h, material);
-        vec3 next = ro + rd*march.t;
-        if (untilReduced && (sculptureBound(next) > h || min(min(ringBound(next), floorBound(next)), pairBound(next)) >= h))
+        float h = map(samplePoint(trace, ro, rd, light), material);
+        takeSample(trace, h, material, ro, rd, light);
+        vec3 next = samplePoint(trace, ro, rd, light);
+        float guess = 2.0*h;
+        if (untilReduced && (sculptureBound(next) > guess || min(min(ringBound(next), floorBound(next)), pairBound(next)) >= guess))
             break;
     }
 }
 
-// Marches by 0.7 of the distance bound until the ray enters a surface, passes maxd or runs 100 steps.
-float intersect(vec3 ro, vec3 rd, out vec3 normal, out float material)
+// Rounds through the loops before the one with every component goes on to the end.
+const int kRounds = 4;
+
+// The march by 0.7 of the distance bound until the ray enters a surface, passes maxd or runs kMarchSteps steps, then
+// the soft shadow towards `light` from where it ended.
+Trace trace(vec3 ro, vec3 rd, vec3 light)
 {
-    March march = March(0.0, 1.0, 0.0, 0, true);
-    // Away from the sculpture: the scenery ring's shots, then the faceted pair's, then low over the floor.
-    MARCH_WITH(mapRingAndStairs)
-    MARCH_WITH(mapWithoutSculptureOrFloor)
-    MARCH_WITH(mapWithoutSculpture)
-    // Near the sculpture: with everything until a form without the others could vouch, then the sculpture and the
-    // stair block, with the faceted pair where it comes close, and everything where the others do.
-    marchWithEverything(ro, rd, march, true);
-    MARCH_WITH(mapSculptureAndStairs)
-    MARCH_WITH(mapWithoutRingOrFloor)
-    marchWithEverything(ro, rd, march, false);
-    material = march.material;
-    normal = fNormal(ro + rd*march.t, march.h);
-    return march.t;
+    Trace trace = Trace(kMarching, 0.0, 1.0, 0.0, 0, vec3(0.0), 1.0, kShadowStart, 0);
+    // The order suits the script's shots: rays from a camera close to the sculpture meet it first and then go on to
+    // the ring or the floor in the same round, and so do the shadow rays that leave it; rays from afar come back
+    // to the sculpture in the next round.
+    for (int round = 0; trace.stage < kDone; ++round) {
+        // Near the sculpture: with the faceted pair until its bound says the pair cannot be nearest, then the
+        // sculpture and the stair block alone.
+        SAMPLE_WITH_UNTIL(mapWithoutRingOrFloor, pairBound(next) >= h)
+        SAMPLE_WITH(mapSculptureAndStairs)
+        // With everything until a reduced form could vouch.
+        sampleWithEverything(trace, ro, rd, light, round < kRounds - 1);
+        // Away from the sculpture: the scenery ring's shots, then the faceted pair's, then low over the floor.
+        SAMPLE_WITH(mapRingAndStairs)
+        SAMPLE_WITH(mapWithoutSculptureOrFloor)
+        SAMPLE_WITH(mapWithoutSculpture)
+    }
+    return trace;
 }
 
 // Triplanar sampling; kept with the scene text although nothing calls it.
@@ -189,17 +216,18 @@ void main()
     vec3 cv = normalize(cross(cu, cw));
     vec3 rd = normalize(p.x*cu + p.y*cv + 2.5*cw);
 
-    vec3 normal;
-    float material;
-    float t = intersect(ro, rd, normal, material);
-    vec3 intersection = ro + rd*t;
-
     vec3 light = normalize(vec3(0.1, 0.5, 1.0));
+    Trace traced = trace(ro, rd, light);
+    float t = traced.t;
+    float material = traced.material;
+    vec3 intersection = ro + rd*t;
+    vec3 normal = fNormal(intersection, traced.h);
+
     float diffuse = clamp(dot(normal, light), 0.0, 1.0);
     float specular = pow(clamp(dot(reflect(rd, normal), light), 0.0, 1.0), 5.5);
     // Unlit, the shadow factor multiplies black.
     bool lit = diffuse != 0.0 || specular != 0.0;
-    float shadow = softshadow(intersection, light, 0.01, 6.0, 50.0, lit);
+    float shadow = lit ? traced.res : 1.0;
     float d = min(1.0, t/maxd);
     vec3 fog_color = vec3(0.1, 0.1, 0.1);
     vec3 obj_color = getColor(material, intersection, normal);

@@ -4,7 +4,9 @@
 //
 // Both programs draw through the demo's own pass code (parameters uploaded from the tracks at the time, the
 // greetings strip the build makes on unit 0), only into an RGBA32F target instead of the 8-bit pass texture.
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,26 @@ TEST(SceneBaseline, TheShippedSceneIsTheBaselineBitForBitAtEveryCameraCut) {
     }
     ASSERT_GE(moments.size(), 2u * 10u) << "fewer camera cuts than the script has";
     compareAtMoments(160, 90, moments);
+}
+
+// The dearest span of the script, where rays pass the sculpture and go on to the ring or the floor, so that the march
+// leaves the full form for reduced ones more than once: every 2 s, and one float step after each camera cut in it.
+TEST(SceneBaseline, TheShippedSceneIsTheBaselineBitForBitThroughTheBeatPhasesShortShots) {
+    ORVANTH_REQUIRE_GL();
+    constexpr float kFrom = 100.0f;
+    constexpr float kTo = 130.0f;
+    std::vector<Moment> moments;
+    for (float t = kFrom; t <= kTo; t += 2.0f) moments.push_back({"the beat phases' short shots", t, Shows::Scene});
+    std::vector<Moment> afterCuts;
+    for (const double cut : view::cameraCutTimes()) {
+        const float key = static_cast<float>(cut);
+        if (key < kFrom || key > kTo) continue;
+        afterCuts.push_back({"a float step after a cut", std::nextafter(key, std::numeric_limits<float>::infinity()),
+                             Shows::Scene});
+    }
+    ASSERT_GE(afterCuts.size(), 6u) << "fewer camera cuts in the span than the script has";
+    compareAtMoments(320, 180, moments);
+    compareAtMoments(160, 90, afterCuts);
 }
 
 // The script never shows greetings over a faded-out scene, but the program must: the greetings test comes before
