@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace orvanth::audio {
 namespace {
@@ -119,6 +123,26 @@ WaveReader openWaveFile(const std::string& path) {
     auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
     if (error || !*file) return WaveReader(WaveVerdict::Unreadable);
     return WaveReader(std::move(file), size);
+}
+
+WaveReader openWaveFileWithin(const std::string& path, std::chrono::milliseconds patience) {
+    // Shared with the opening thread, which may outlive the wait.
+    struct Opening {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::optional<WaveReader> reader;
+    };
+    const auto opening = std::make_shared<Opening>();
+    std::thread([opening, path] {
+        WaveReader reader = openWaveFile(path);
+        const std::lock_guard lock(opening->mutex);
+        opening->reader.emplace(std::move(reader));
+        opening->done.notify_all();
+    }).detach();
+    std::unique_lock lock(opening->mutex);
+    if (!opening->done.wait_for(lock, patience, [&] { return opening->reader.has_value(); }))
+        return WaveReader(WaveVerdict::Unreadable);
+    return std::move(*opening->reader);
 }
 
 }  // namespace orvanth::audio

@@ -1,5 +1,6 @@
 #pragma once
 // A soundtrack's samples read from its file a piece at a time, decoded into a layout an audio device takes.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -54,5 +55,9 @@ private:
 // Opens the wave file at `path`: anything but a regular file (a folder, a pipe, a device) is refused before it is
 // opened, so that opening never waits on a writer.
 WaveReader openWaveFile(const std::string& path);
+
+// The same, on a thread of its own, waiting at most `patience`: a file whose header a disk does not deliver by then
+// counts as unreadable, and the thread is left to its read.
+WaveReader openWaveFileWithin(const std::string& path, std::chrono::milliseconds patience);
 
 }  // namespace orvanth::audio

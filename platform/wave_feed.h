@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "audio/wave_reader.h"
 #include "audio/wave_stream.h"
@@ -38,6 +39,10 @@ struct WaveFeed {
     std::uint32_t rate = 0;
     std::uint32_t bufferMilliseconds = 0;
 };
+
+// Opens the soundtrack `file` and judges its header, waiting no longer for a disk that does not deliver it than a
+// start-up can afford; such a file counts as unreadable.
+audio::WaveReader openSoundtrack(const std::string& file);
 
 // Starts reading a playable `reader` ahead and waits for what the open reads.
 std::unique_ptr<WaveFeed> startWaveFeed(audio::WaveReader reader, bool realTime);

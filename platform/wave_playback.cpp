@@ -79,7 +79,7 @@ WaveDevice* find(const std::string& alias) {
 MCIERROR openFed(WaveDevice& wave, const std::string& file) {
     // Only the header is read here: what playing the file would cost is judged from it, and past the limits, cut
     // short or in an encoding not decoded, the file counts as unplayable.
-    audio::WaveReader reader = audio::openWaveFile(file);
+    audio::WaveReader reader = openSoundtrack(file);
     if (reader.verdict() == audio::WaveVerdict::NotAFile) return MCIERR_FILE_NOT_FOUND;
     if (reader.verdict() != audio::WaveVerdict::Playable) return MCIERR_INVALID_FILE;
 

@@ -106,6 +106,23 @@ INSTANTIATE_TEST_SUITE_P(
         Stop{"SIGINT", [](const VirtualDisplay&, const ScreenWindow&, ChildProcess& demo) { demo.sendSignal(SIGINT); }, 18}),
     [](const testing::TestParamInfo<Stop>& param) { return std::string(param.param.name); });
 
+// Not even the header comes: the open gives up on it after a while, and the demo runs silent until Escape.
+TEST(DemoOnAStalledDisk, EscapeEndsItWhenNotEvenTheHeaderIsRead) {
+    const fs::path scratch = scratchFolder();
+    std::unique_ptr<ChildProcess> demo;  // goes after the folder: only then can its held read, and it, end
+    SlowFolder folder(sourceWithSoundtrack(scratch, 5.0), scratch / "disk", kSoundtrackFile, std::nullopt, 0);
+    ASSERT_TRUE(folder.mounted()) << "FUSE: " << folder.problem();
+    VirtualDisplay display(320, 180);
+    ASSERT_TRUE(display.running());
+    demo = startDemoIn(folder.path(), {{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_TRUE(waitForTheWindow(display, *demo).has_value()) << demo->stderrText();
+    ASSERT_TRUE(folder.waitForAHeldRead(30s)) << "the soundtrack was never read";
+    ASSERT_TRUE(runAndCapture({"xdotool", "key", "Escape"}, {{"DISPLAY", display.name()}}).has_value());
+    const std::optional<ProcessEnd> end = demo->waitForMainThreadEnd(30s);
+    ASSERT_TRUE(end.has_value()) << "the demo waits for the header";
+    EXPECT_EQ(end->exitCode, 0);
+}
+
 // Each read of a 5 s soundtrack takes half a second, longer than the sound it brings: the device plays silence where
 // a sample was not read in time and every sample it does play at that sample's own place, and the music, and with
 // it the demo, ends when its five seconds have been played.

@@ -26,14 +26,15 @@ bool isMountPoint(const std::filesystem::path& folder) {
 }  // namespace
 
 SlowFolder::SlowFolder(const std::filesystem::path& source, const std::filesystem::path& mount,
-                       const std::string& slowFile, std::optional<double> delaySeconds)
+                       const std::string& slowFile, std::optional<double> delaySeconds, std::size_t freeBytes)
     : mount_(std::filesystem::absolute(mount)) {
     std::filesystem::create_directories(mount_);
     ProcessOptions options;
     // Debian's own Python, where python3-fusepy is installed.
     options.program = "/usr/bin/python3";
     options.arguments = {(sourceDir() / "tests" / "support" / "slow_folder.py").string(),
-                         std::filesystem::absolute(source).string(), mount_.string(), "--slow", slowFile};
+                         std::filesystem::absolute(source).string(), mount_.string(), "--slow", slowFile,
+                         "--free", std::to_string(freeBytes)};
     if (delaySeconds) {
         options.arguments.insert(options.arguments.end(), {"--delay", std::to_string(*delaySeconds)});
     } else {

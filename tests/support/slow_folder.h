@@ -13,10 +13,10 @@ namespace orvanth::test {
 
 class SlowFolder {
 public:
-    // Serves `source` at `mount` (made if missing). Reads of `slowFile` past its header each take `delaySeconds`,
-    // or never return when no delay is given. Waits until the folder is mounted.
+    // Serves `source` at `mount` (made if missing). Reads of `slowFile` from past its first `freeBytes` (its
+    // header) on each take `delaySeconds`, or never return when no delay is given. Waits until the folder is mounted.
     SlowFolder(const std::filesystem::path& source, const std::filesystem::path& mount, const std::string& slowFile,
-               std::optional<double> delaySeconds);
+               std::optional<double> delaySeconds, std::size_t freeBytes = 4096);
     SlowFolder(const SlowFolder&) = delete;
     SlowFolder& operator=(const SlowFolder&) = delete;
     // Stops serving (reads still held then fail) and takes the folder away.
