@@ -27,7 +27,9 @@ namespace {
 constexpr int kWindowPixelFormat = 1;
 
 std::vector<std::unique_ptr<HDC__>> deviceContexts;  // one per window, kept as long as the window records
-std::vector<std::unique_ptr<HGLRC__>> contexts;       // contexts live until the process ends
+// Contexts live until the process ends: the list is never destroyed, so that nothing at exit deletes a context
+// (on a display that may be gone by then) and every context stays reachable to the end.
+auto& contexts = *new std::vector<std::unique_ptr<HGLRC__>>;
 thread_local HGLRC currentContext = nullptr;
 
 bool hasLiveWindow(HDC dc) { return dc != nullptr && IsWindow(dc->window) != FALSE; }
