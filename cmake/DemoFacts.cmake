@@ -2,6 +2,7 @@
 # else; the build hands them on in a generated file for each language that needs them:
 #   generated/demo_facts.h  the C++ constants (through the target orvanth_data_files, as the data files' names)
 #   run/demo-facts.sh       for the scripts, which source it
+#   run/demo-facts.json     the exit statuses, for the web page
 set(ORVANTH_DISPLAY_MODE_WIDTH 1280)  # the mode the demo switches the display to, and its window's size
 set(ORVANTH_DISPLAY_MODE_HEIGHT 720)
 set(ORVANTH_ESCAPE_STATUS 0)        # Escape ended the demo
@@ -39,4 +40,8 @@ escape_status=@ORVANTH_ESCAPE_STATUS@
 quit_status=@ORVANTH_QUIT_STATUS@
 cannot_start_status=@ORVANTH_CANNOT_START_STATUS@
 virtual_screen=@ORVANTH_VIRTUAL_SCREEN_WIDTH@x@ORVANTH_VIRTUAL_SCREEN_HEIGHT@x@ORVANTH_VIRTUAL_SCREEN_DEPTH@
+]] @ONLY)
+
+file(CONFIGURE OUTPUT ${ORVANTH_RUN_DIR}/demo-facts.json CONTENT [[
+{"escape_status": @ORVANTH_ESCAPE_STATUS@, "quit_status": @ORVANTH_QUIT_STATUS@, "cannot_start_status": @ORVANTH_CANNOT_START_STATUS@}
 ]] @ONLY)

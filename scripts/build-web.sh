@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the demo for web browsers (WebAssembly and WebGL2) and writes build-web/site/, a folder any static web
 # server can serve: our own page (index.html, orvanth-page.js), the demo (orvanth.js, orvanth.wasm) with the names
-# of its data files (data-files.json), the greetings strip and the soundtrack encoded for browsers
-# (its name in data-files.sh). `bash scripts/serve-web.sh` serves it.
+# of its data files (data-files.json) and its exit statuses (demo-facts.json), the greetings strip and the
+# soundtrack encoded for browsers (its name in data-files.sh). `bash scripts/serve-web.sh` serves it.
 #
 # The demo's libraries come from Debian's source packages (zlib, libpng, FreeImage), fetched with a private apt
 # configuration inside build-web/ as the Windows build does, and are built once with Debian's emscripten into
@@ -75,9 +75,9 @@ native_data_files
 # --- The site -------------------------------------------------------------------------------------------------
 rm -rf "$site" && mkdir -p "$site"
 cp "$source_dir"/platform/web/page/* "$site/"
-# data-files.json tells the page the names the demo opens its data files under.
+# data-files.json tells the page the names the demo opens its data files under, demo-facts.json its exit statuses.
 cp "$out/demo-build/run/orvanth.js" "$out/demo-build/run/orvanth.wasm" "$out/demo-build/run/data-files.json" \
-  "$run_dir/$strip_file" "$site/"
+  "$out/demo-build/run/demo-facts.json" "$run_dir/$strip_file" "$site/"
 # Opus in Ogg, which every current browser's own decoder reads; the soundtrack is over by the time it ends.
 logged soundtrack-encode ffmpeg -nostdin -y -i "$run_dir/$soundtrack_file" -c:a libopus -b:a 64k \
   -map_metadata -1 "$site/$browser_soundtrack_file"

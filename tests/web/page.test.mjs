@@ -20,6 +20,8 @@ const work = process.env.ORVANTH_WORK;
 const DATA_FILES = JSON.parse(fs.readFileSync(path.join(site, 'data-files.json'), 'utf8'));
 const STRIP = DATA_FILES.strip;
 const SOUNDTRACK = DATA_FILES.browser_soundtrack;
+// The exit statuses the build gave the page.
+const DEMO_FACTS = JSON.parse(fs.readFileSync(path.join(site, 'demo-facts.json'), 'utf8'));
 const WIDTH = 320;
 const HEIGHT = 180;
 
@@ -52,16 +54,17 @@ slowProgram.arrived = new Promise(resolve => {
   };
 });
 
-// The site, and variants of it under their own prefixes: /no-strip/ lacks the strip, /no-soundtrack/, /no-wasm/
-// and /no-data-files/ lack a file the demo cannot start without, /short-soundtrack/ serves a soundtrack of a few
-// seconds, /slow/ holds the program back; faulty variants (faultyVariant) serve one file wrong. A variant maps a
-// file's name to the file served instead, null for none, or a function that serves it.
+// The site, and variants of it under their own prefixes: /no-strip/ lacks the strip, /no-soundtrack/, /no-wasm/,
+// /no-data-files/ and /no-demo-facts/ lack a file the demo cannot start without, /short-soundtrack/ serves a
+// soundtrack of a few seconds, /slow/ holds the program back; faulty variants (faultyVariant) serve one file
+// wrong. A variant maps a file's name to the file served instead, null for none, or a function that serves it.
 const variants = {
   '': {},
   'no-strip': { [STRIP]: null },
   'no-soundtrack': { [SOUNDTRACK]: null },
   'no-wasm': { 'orvanth.wasm': null },
   'no-data-files': { 'data-files.json': null },
+  'no-demo-facts': { 'demo-facts.json': null },
   'short-soundtrack': { [SOUNDTRACK]: shortSoundtrack },
   'slow': { 'orvanth.wasm': slowProgram.serve },
 };
@@ -268,15 +271,15 @@ describe('the show with its music', () => {
   // closed and the page's music clock is gone.
   const endings = [
     { how: 'Escape', address: '/', end: page => page.keyboard.press('Escape'),
-      state: 'ended', exitStatus: 0, sentence: 'Escape ended the show.' },
+      state: 'ended', exitStatus: DEMO_FACTS.escape_status, sentence: 'Escape ended the show.' },
     { how: 'leaving full screen', address: '/',
       end: async page => {
         await page.waitForFunction(() => document.fullscreenElement !== null, { polling: 100 });
         await page.evaluate(() => document.exitFullscreen());
       },
-      state: 'ended', exitStatus: 0, sentence: 'Escape ended the show.' },
+      state: 'ended', exitStatus: DEMO_FACTS.escape_status, sentence: 'Escape ended the show.' },
     { how: 'the music\'s end', address: '/short-soundtrack/', end: null,
-      state: 'ended', exitStatus: 18, sentence: 'The music has ended, and with it the show.' },
+      state: 'ended', exitStatus: DEMO_FACTS.quit_status, sentence: 'The music has ended, and with it the show.' },
     { how: 'an error inside the running program', address: '/',
       end: page => page.evaluate(() => {
         WebGL2RenderingContext.prototype.drawArrays = () => { throw new Error('the GL is gone'); };
@@ -351,6 +354,8 @@ describe('what keeps the demo from running is said in one sentence', () => {
     { name: 'orvanth.js', fault: 'no answer', reason: `it had not arrived after ${seconds} seconds` },
     { name: 'data-files.json', fault: 'half a file', reason: 'what arrived is not readable JSON' },
     { name: 'data-files.json', fault: 'not the file', reason: 'what arrived does not name the demo\'s data files' },
+    { name: 'demo-facts.json', fault: 'half a file', reason: 'what arrived is not readable JSON' },
+    { name: 'demo-facts.json', fault: 'not the file', reason: 'what arrived does not give the demo\'s exit statuses' },
     { name: 'orvanth.wasm', fault: 'half a file', reason: 'what arrived is not a whole WebAssembly program' },
   ];
   const wasmBytes = fs.statSync(path.join(site, 'orvanth.wasm')).size;
@@ -361,6 +366,8 @@ describe('what keeps the demo from running is said in one sentence', () => {
       sentence: notFetched('orvanth.wasm', '404 Not Found') },
     { why: 'the data files\' names cannot be fetched', address: '/no-data-files/',
       sentence: notFetched('data-files.json', '404 Not Found') },
+    { why: 'the exit statuses cannot be fetched', address: '/no-demo-facts/',
+      sentence: notFetched('demo-facts.json', '404 Not Found') },
     ...fileFaults.map(({ name, fault, reason }) => ({
       why: `${name}: ${fault}`, address: `/${faultyVariant(name, fault)}/`, sentence: notFetched(name, reason),
       ...(fault === 'no answer'

@@ -10,7 +10,7 @@
 (function () {
   const SHOW_SECONDS = 290;                   // the length of the demo's script
   const DATA_FILES = 'data-files.json';      // the names the demo opens its data files under, from the build
-  const QUIT_VALUE = 18;                      // the demo's status when its window goes or its music ends
+  const DEMO_FACTS = 'demo-facts.json';      // the demo's exit statuses, from the build
   // A file of the site that sends nothing for this long counts as one that could not be fetched. Tests set
   // window.orvanthFetchTimeoutMs before the page loads so as not to wait this long.
   const FETCH_TIMEOUT_MS = 30_000;
@@ -143,22 +143,29 @@
     }
   }
 
+  // A JSON file the build wrote for the page, with every one of `keys` of the kind `given` accepts; `what` says
+  // what it gives when it does not.
+  async function buildFacts(name, keys, given, what) {
+    const text = new TextDecoder().decode(await fetchFile(name, { required: true }));
+    let facts;
+    try {
+      facts = JSON.parse(text);
+    } catch (error) {
+      throw notFetched(name, 'what arrived is not readable JSON');
+    }
+    if (facts === null || !keys.every(key => given(facts[key]))) {
+      throw notFetched(name, `what arrived does not ${what}`);
+    }
+    return facts;
+  }
   // { strip, soundtrack, browser_soundtrack }: the strip is fetched under its own name; the soundtrack is fetched
   // as browsers decode it (browser_soundtrack) and handed to the program under the name the demo opens.
-  async function dataFileNames() {
-    const text = new TextDecoder().decode(await fetchFile(DATA_FILES, { required: true }));
-    let names;
-    try {
-      names = JSON.parse(text);
-    } catch (error) {
-      throw notFetched(DATA_FILES, 'what arrived is not readable JSON');
-    }
-    const named = key => names !== null && typeof names[key] === 'string' && names[key] !== '';
-    if (!['strip', 'soundtrack', 'browser_soundtrack'].every(named)) {
-      throw notFetched(DATA_FILES, 'what arrived does not name the demo\'s data files');
-    }
-    return names;
-  }
+  const dataFileNames = () => buildFacts(DATA_FILES, ['strip', 'soundtrack', 'browser_soundtrack'],
+    value => typeof value === 'string' && value !== '', 'name the demo\'s data files');
+  // { escape_status, quit_status }: what main returns when Escape ends the demo, and when its window goes or its
+  // music ends.
+  const exitStatuses = () => buildFacts(DEMO_FACTS, ['escape_status', 'quit_status'], Number.isInteger,
+                                        'give the demo\'s exit statuses');
 
   // The program, checked whole before the runtime is handed it: one cut short is a file that did not come.
   async function fetchProgram(name) {
@@ -199,9 +206,9 @@
     return Promise.race([asked, new Promise(resolve => setTimeout(resolve, 1500))]);
   }
 
-  function endingSentence(status) {
-    if (status === 0) return 'Escape ended the show.';
-    if (status === QUIT_VALUE) {
+  function endingSentence(status, statuses) {
+    if (status === statuses.escape_status) return 'Escape ended the show.';
+    if (status === statuses.quit_status) {
       const playing = Module.orvanth.playing || [];
       return playing.some(sound => sound.ended) ? 'The music has ended, and with it the show.'
         : 'The show ended: its window was closed.';
@@ -223,7 +230,7 @@
 
     const audio = link.paused ? null : new AudioContext();
     const runtimeReady = new Promise(resolve => { window.Module = makeModule(link, audio, resolve); });
-    const names = await dataFileNames();
+    const [names, statuses] = await Promise.all([dataFileNames(), exitStatuses()]);
     const [wasm, strip, soundtrack] = await Promise.all([
       fetchProgram('orvanth.wasm'),
       fetchFile(names.strip, { required: false }),
@@ -253,8 +260,8 @@
     // main's promise settles when the program ends, after all the frames it waited for.
     const status = await Module.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true });
     page.exitStatus = status;
-    const ended = status === 0 || status === QUIT_VALUE;
-    say(endingSentence(status), ended ? 'ended' : 'failed', ended);
+    const ended = status === statuses.escape_status || status === statuses.quit_status;
+    say(endingSentence(status, statuses), ended ? 'ended' : 'failed', ended);
   }
 
   function makeModule(link, audio, runtimeReady) {
