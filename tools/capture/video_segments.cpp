@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include <charconv>
 #include <chrono>
 #include <memory>
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "tools/capture/video_pipe.h"
 #include "tools/common/atomic_file.h"
 #include "tools/common/data_file.h"
+#include "tools/common/option_values.h"
 #include "tools/common/png_image.h"
 
 namespace orvanth::capture {
@@ -28,14 +28,6 @@ namespace {
 
 constexpr const char* kRecordHeading = "orvanth-capture video segment";
 constexpr int kNamedMissing = 3;
-
-template <typename Number>
-std::optional<Number> parseCount(const std::string& text) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 std::string segmentStem(const FrameSchedule& schedule, const Segment& segment) {
     char stem[64];
@@ -156,17 +148,17 @@ std::optional<SegmentRecord> parseSegmentRecord(const std::string& text) {
         const std::string key = line.substr(0, space);
         const std::string value = line.substr(space + 1);
         if (key == "first-frame") {
-            const auto first = parseCount<std::int64_t>(value);
+            const auto first = tools::parseWhole<std::int64_t>(value);
             if (!first) return std::nullopt;
             record.firstIndex = *first;
         } else if (key == "frames") {
-            const auto count = parseCount<std::int64_t>(value);
+            const auto count = tools::parseWhole<std::int64_t>(value);
             if (!count || *count < 1) return std::nullopt;
             record.count = *count;
         } else if (key == "encoder") {
             record.encoder = value;
         } else if (key == "bytes") {
-            const auto bytes = parseCount<std::uintmax_t>(value);
+            const auto bytes = tools::parseWhole<std::uintmax_t>(value);
             if (!bytes) return std::nullopt;
             record.bytes = *bytes;
         } else if (key == "hash") {
