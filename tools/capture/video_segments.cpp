@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "tools/capture/interruption.h"
@@ -37,11 +35,7 @@ std::string segmentStem(const FrameSchedule& schedule, const Segment& segment) {
     return stem;
 }
 
-std::string readText(const std::string& path) {
-    if (!tools::dataFileProblem(path).empty()) return "";
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string readText(const std::string& path) { return tools::readDataFile(path).value_or(""); }
 
 // The record that a segment of these frames, made now with these settings, would have (bytes and hash aside).
 SegmentRecord recordWanted(const FrameSchedule& schedule, const Segment& segment, const FolderManifest& frames) {
