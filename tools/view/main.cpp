@@ -45,11 +45,6 @@ constexpr tools::DataFileRole kStrip{"the strip", "--strip", "the greetings stay
 constexpr tools::DataFileRole kSoundtrack{"the soundtrack", "--soundtrack", "the viewer plays silent"};
 constexpr const char* kDisplayLost = "the display was lost: the viewer's window is gone";
 
-void say(const std::string& line) {
-    std::fprintf(stdout, "%s: %s\n", kTool, line.c_str());
-    std::fflush(stdout);
-}
-
 double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -312,7 +307,7 @@ void Viewer::follow(const PanelVerdict& verdict) {
         firstStalePass_ = 0;
     }
     if (verdict.seekTo) seek(*verdict.seekTo);
-    if (!verdict.saved.empty()) say("saved " + verdict.saved);
+    if (!verdict.saved.empty()) tools::tellLine(kTool, "saved " + verdict.saved);
     if (!verdict.error.empty()) tools::sayLine(kTool, verdict.error);
     if (verdict.redraw) panelStale_ = true;
 }
@@ -356,7 +351,7 @@ void Viewer::saveStill() {
         drawStill(frame_.passes, strip_, windowWidth_, windowHeight_, shownTime_, script_.tracks());
     std::string error;
     if (tools::writePng(name, pixels, error)) {
-        say("saved " + name);
+        tools::tellLine(kTool, "saved " + name);
     } else {
         tools::sayLine(kTool, error);
     }
@@ -427,7 +422,7 @@ void Viewer::drawAndPresent() {
         char line[512];
         std::snprintf(line, sizeof line, "%s changed: new picture %.3f s after the save", script_.path().c_str(),
                       wallSeconds() - *scriptSavedAt_);
-        say(line);
+        tools::tellLine(kTool, line);
         scriptSavedAt_.reset();
     }
     if (reload_) {
@@ -435,7 +430,7 @@ void Viewer::drawAndPresent() {
         std::snprintf(line, sizeof line, "%s changed: built %s again in %.3f s; new picture %.3f s after the save%s",
                       reload_->files.c_str(), reload_->texts.c_str(), reload_->rebuildSeconds,
                       wallSeconds() - reload_->savedAt, shaders_.anyFailed() ? " (with a shader error)" : "");
-        say(line);
+        tools::tellLine(kTool, line);
         reload_.reset();
     }
     updateTitle();
