@@ -142,13 +142,9 @@ bool Viewer::startUp(tools::Outcome& outcome) {
     device::setSwapInterval(1);
     scale_ = options_.scale;
 
-    // A strip that is there but is no regular file (a FIFO) is not opened; the loader says only that it cannot use
-    // it, so the file's own problem is said first.
-    std::string stripProblem = tools::dataFileProblem(options_.strip);
     const StripLoad stripLoad = setUpStripTexture(strip_, options_.strip.c_str());
-    if (stripProblem.empty()) stripProblem = tools::stripProblem(stripLoad);
     const tools::DataFileJudgement strip =
-        tools::judgeDataFile(kStrip, options_.strip, options_.stripNamed, stripProblem);
+        tools::judgeDataFile(kStrip, options_.strip, options_.stripNamed, tools::stripProblem(options_.strip, stripLoad));
     if (strip.use == tools::DataFileUse::Refuse) {
         outcome = tools::refused(strip.line);
         return false;
