@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kNamedMissing = 3;
-constexpr const char* kManifestHeading = "orvanth-capture frame folder";
 
 using tools::sizeText;
 std::string sizeText(const tools::PngSize& size) { return sizeText(size.width, size.height); }

@@ -131,9 +131,7 @@ std::optional<SegmentRecord> parseSegmentRecord(const std::string& text) {
     std::istringstream lines(text);
     std::string line;
     if (!std::getline(lines, line) || line != kRecordHeading) return std::nullopt;
-    std::string frames;
-    std::getline(std::istringstream(manifestText({})), frames);  // the manifest's heading
-    frames += "\n";
+    std::string frames = std::string(kManifestHeading) + "\n";
     SegmentRecord record;
     int seen = 0;
     while (std::getline(lines, line)) {
