@@ -88,7 +88,9 @@ private:
     tools::Outcome measure();
     bool startUp(tools::Outcome& outcome);
     void handleKey(const device::Event& key);
-    // Takes the device's events into pending_; true when one of them asks to end.
+    // Takes an event (or all the device's pending ones) into pending_, noting a lost display; true when one of
+    // them asks to end.
+    bool takeEvent(const device::Event& event);
     bool takeEvents();
     void seek(double t);
     void setScale(int scale);
@@ -432,22 +434,21 @@ void Viewer::drawAndPresent() {
     updateTitle();
 }
 
+bool Viewer::takeEvent(const device::Event& event) {
+    pending_.push_back(event);
+    switch (event.type) {
+        case device::EventType::CloseRequest:
+        case device::EventType::Stop: return true;
+        case device::EventType::DisplayLost: displayLost_ = true; return true;
+        case device::EventType::KeyDown: return event.key == device::Key::Escape;
+        default: return false;
+    }
+}
+
 bool Viewer::takeEvents() {
     bool endAsked = false;
     device::Event event;
-    while (device::pollEvent(event)) {
-        pending_.push_back(event);
-        switch (event.type) {
-            case device::EventType::CloseRequest:
-            case device::EventType::Stop: endAsked = true; break;
-            case device::EventType::DisplayLost:
-                displayLost_ = true;
-                endAsked = true;
-                break;
-            case device::EventType::KeyDown: endAsked = endAsked || event.key == device::Key::Escape; break;
-            default: break;
-        }
-    }
+    while (device::pollEvent(event)) endAsked = takeEvent(event) || endAsked;
     return endAsked;
 }
 
@@ -518,7 +519,7 @@ tools::Outcome Viewer::run() {
         // looked at every few tens of milliseconds.
         const bool idle = !needsDraw_ && !playhead_->playing() && pending_.empty();
         device::Event waited;
-        if (idle && device::waitEvent(waited, 30)) pending_.push_back(waited);
+        if (idle && device::waitEvent(waited, 30)) takeEvent(waited);
         takeEvents();
         bool exposed = false;
         while (!pending_.empty() && !quit_) {
@@ -526,11 +527,8 @@ tools::Outcome Viewer::run() {
             pending_.pop_front();
             switch (event.type) {
                 case device::EventType::CloseRequest:
-                case device::EventType::Stop: quit_ = true; break;
-                case device::EventType::DisplayLost:
-                    displayLost_ = true;
-                    quit_ = true;
-                    break;
+                case device::EventType::Stop:
+                case device::EventType::DisplayLost: quit_ = true; break;
                 case device::EventType::KeyDown: handleKey(event); break;
                 case device::EventType::Resized: fitTargets(); break;
                 case device::EventType::Exposed: exposed = true; break;
