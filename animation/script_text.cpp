@@ -238,23 +238,29 @@ ScriptRead readScript(std::string_view text, std::string_view fileName) {
     return read;
 }
 
-ScriptRead readScriptFile(const std::string& path) {
-    ScriptRead read;
+std::optional<std::string> readScriptText(const std::string& path, std::string& problem) {
     std::error_code error;
     // Anything but a regular file is refused before it is opened: a FIFO's open would wait for ever.
     if (!std::filesystem::is_regular_file(path, error)) {
-        read.problem = path + ": " + (std::filesystem::exists(path, error) ? "not a regular file" : "no such file");
-        return read;
+        problem = path + ": " + (std::filesystem::exists(path, error) ? "not a regular file" : "no such file");
+        return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
     std::string text(kMostScriptBytes + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad() || (!in && !in.eof())) {
-        read.problem = path + ": cannot be read";
-        return read;
+        problem = path + ": cannot be read";
+        return std::nullopt;
     }
     text.resize(static_cast<std::size_t>(in.gcount()));
-    return readScript(text, path);
+    return text;
+}
+
+ScriptRead readScriptFile(const std::string& path) {
+    ScriptRead read;
+    const std::optional<std::string> text = readScriptText(path, read.problem);
+    if (!text) return read;
+    return readScript(*text, path);
 }
 
 std::string writeScript(const Script& script, const Tracks& tracks) {

@@ -44,6 +44,10 @@ struct ScriptRead {
 // Reads `text`; problems are told as in the file `fileName`.
 ScriptRead readScript(std::string_view text, std::string_view fileName);
 
+// The text of the file at `path`, a regular file, cut after kMostScriptBytes + 1 bytes (so that the reader can
+// tell it is too long); nothing, with the line that says why in `problem`, when it cannot be read.
+std::optional<std::string> readScriptText(const std::string& path, std::string& problem);
+
 // Reads the file at `path`: a regular file of at most kMostScriptBytes.
 ScriptRead readScriptFile(const std::string& path);
 

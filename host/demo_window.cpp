@@ -1,5 +1,7 @@
 #include "host/demo_window.h"
 
+#include "demo_facts.h"
+
 namespace orvanth::host {
 
 HWND createDemoWindow(HINSTANCE instance) {
@@ -18,7 +20,7 @@ LRESULT CALLBACK demoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     switch (message) {
         case WM_DESTROY:
         case MM_MCINOTIFY:  // the notification's flag does not matter: any notification ends the demo
-            PostQuitMessage(kQuitValue);
+            PostQuitMessage(kQuitStatus);
             return 0;
         default:
             return DefWindowProcA(window, message, wParam, lParam);

@@ -1,12 +1,10 @@
 #pragma once
 // The demo's one window: a borderless pop-up, visible and maximised, and its window procedure.
-#include "demo_facts.h"
 #include "platform/win32.h"
 
 namespace orvanth::host {
 
 inline constexpr const char* kDemoWindowName = "Orvanth I";  // class name and caption
-inline constexpr int kQuitValue = kQuitStatus;                 // what the window procedure quits with
 
 // Registers the class and creates the window; neither result is examined (a null window is the host's to handle).
 HWND createDemoWindow(HINSTANCE instance);

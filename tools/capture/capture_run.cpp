@@ -29,6 +29,12 @@ std::string formatted(const char* format, Values... values) {
     return line;
 }
 
+// "" when frames of this size in `folder` can make a video; else the refusal.
+std::string oddSizeRefusal(const std::string& folder, int width, int height) {
+    if (width % 2 == 0 && height % 2 == 0) return "";
+    return "a video needs an even width and height; the frames in " + folder + " are " + tools::sizeText(width, height);
+}
+
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Writes frame n's picture; false with `error` set when it could not.
@@ -233,9 +239,8 @@ tools::Outcome joinVideo(const CaptureOptions& options, bool withSoundtrack) {
     std::string error;
     const std::optional<FolderManifest> frames = readFolderManifest(options.frames, error);
     if (!frames) return tools::refused(error);  // checkFolderGrid has found it
-    if (frames->width % 2 != 0 || frames->height % 2 != 0) {
-        return tools::refused("a video needs an even width and height; the frames in " + options.frames + " are " +
-                              tools::sizeText(frames->width, frames->height));
+    if (std::string odd = oddSizeRefusal(options.frames, frames->width, frames->height); !odd.empty()) {
+        return tools::refused(odd);
     }
     JoinRequest request{options.segments, options.schedule, options.segmentFrames, *frames, options.out,
                         options.container, std::nullopt};
@@ -317,11 +322,7 @@ std::string checkAssembly(const CaptureOptions& options, FrameFolderCheck& check
     if (!options.segments.empty()) return "";
     check = checkFrameFolder(options.frames, options.schedule);
     if (!check.error.empty()) return check.error;
-    if (check.size->width % 2 != 0 || check.size->height % 2 != 0) {
-        return "a video needs an even width and height; the frames in " + options.frames + " are " +
-               tools::sizeText(check.size->width, check.size->height);
-    }
-    return "";
+    return oddSizeRefusal(options.frames, check.size->width, check.size->height);
 }
 
 tools::Outcome assembleVideo(const CaptureOptions& options, bool withSoundtrack) {

@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "tools/capture/capture_options.h"
@@ -23,7 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kNamedMissing = 3;
-constexpr const char* kManifestHeading = "orvanth-capture frame folder";
 
 using tools::sizeText;
 std::string sizeText(const tools::PngSize& size) { return sizeText(size.width, size.height); }
@@ -43,12 +40,8 @@ std::optional<FolderManifest> readFolderManifest(const std::string& folder, std:
         error = "cannot look into " + folder + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    const std::string problem = tools::dataFileProblem(path);
-    std::ifstream in(path, std::ios::binary);
-    std::optional<FolderManifest> manifest;
-    if (problem.empty() && in) {
-        manifest = parseManifest({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
-    }
+    const std::optional<std::string> text = tools::readDataFile(path);
+    const std::optional<FolderManifest> manifest = text ? parseManifest(*text) : std::nullopt;
     if (!manifest) error = path + " is not a frame folder's manifest that can be read: use another folder";
     return manifest;
 }

@@ -12,6 +12,8 @@ namespace orvanth::capture {
 
 // The manifest's file name in a frame folder.
 inline constexpr const char* kFolderManifest = "orvanth-frames.txt";
+// The manifest's first line.
+inline constexpr const char* kManifestHeading = "orvanth-capture frame folder";
 
 // What every frame in one folder shares: a frame's name says which frame of the grid it is, and these say what
 // it shows. Written into the folder before its first frame; a run whose frames would differ refuses the folder.

@@ -186,9 +186,8 @@ Outcome capture(const std::vector<std::string_view>& args, const tools::ToolVoic
     for (const std::string& report : renderer->pipeline->buildReports) voice.warn(report);
     // A strip asked for by name must be used; the default one may be missing or unusable: the greetings stay blank.
     const orvanth::StripLoad strip = renderer->pipeline->strip;
-    std::string stripProblem = tools::dataFileProblem(options.strip);
-    if (stripProblem.empty()) stripProblem = tools::stripProblem(strip);
-    const tools::DataFileJudgement judged = tools::judgeDataFile(kStrip, options.strip, options.stripNamed, stripProblem);
+    const tools::DataFileJudgement judged =
+        tools::judgeDataFile(kStrip, options.strip, options.stripNamed, tools::stripProblem(options.strip, strip));
     if (judged.use == tools::DataFileUse::Refuse) return refused(judged.line);
     if (judged.use == tools::DataFileUse::Warn) voice.warn(judged.line);
 

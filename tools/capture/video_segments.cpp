@@ -2,14 +2,11 @@
 
 #include <stdlib.h>
 
-#include <charconv>
 #include <chrono>
 #include <memory>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "tools/capture/interruption.h"
@@ -18,6 +15,7 @@
 #include "tools/capture/video_pipe.h"
 #include "tools/common/atomic_file.h"
 #include "tools/common/data_file.h"
+#include "tools/common/option_values.h"
 #include "tools/common/png_image.h"
 
 namespace orvanth::capture {
@@ -29,14 +27,6 @@ namespace {
 constexpr const char* kRecordHeading = "orvanth-capture video segment";
 constexpr int kNamedMissing = 3;
 
-template <typename Number>
-std::optional<Number> parseCount(const std::string& text) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 std::string segmentStem(const FrameSchedule& schedule, const Segment& segment) {
     char stem[64];
     std::snprintf(stem, sizeof stem, "segment_%06lld-%06lld",
@@ -45,11 +35,7 @@ std::string segmentStem(const FrameSchedule& schedule, const Segment& segment) {
     return stem;
 }
 
-std::string readText(const std::string& path) {
-    if (!tools::dataFileProblem(path).empty()) return "";
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string readText(const std::string& path) { return tools::readDataFile(path).value_or(""); }
 
 // The record that a segment of these frames, made now with these settings, would have (bytes and hash aside).
 SegmentRecord recordWanted(const FrameSchedule& schedule, const Segment& segment, const FolderManifest& frames) {
@@ -145,9 +131,7 @@ std::optional<SegmentRecord> parseSegmentRecord(const std::string& text) {
     std::istringstream lines(text);
     std::string line;
     if (!std::getline(lines, line) || line != kRecordHeading) return std::nullopt;
-    std::string frames;
-    std::getline(std::istringstream(manifestText({})), frames);  // the manifest's heading
-    frames += "\n";
+    std::string frames = std::string(kManifestHeading) + "\n";
     SegmentRecord record;
     int seen = 0;
     while (std::getline(lines, line)) {
@@ -156,17 +140,17 @@ std::optional<SegmentRecord> parseSegmentRecord(const std::string& text) {
         const std::string key = line.substr(0, space);
         const std::string value = line.substr(space + 1);
         if (key == "first-frame") {
-            const auto first = parseCount<std::int64_t>(value);
+            const auto first = tools::parseWhole<std::int64_t>(value);
             if (!first) return std::nullopt;
             record.firstIndex = *first;
         } else if (key == "frames") {
-            const auto count = parseCount<std::int64_t>(value);
+            const auto count = tools::parseWhole<std::int64_t>(value);
             if (!count || *count < 1) return std::nullopt;
             record.count = *count;
         } else if (key == "encoder") {
             record.encoder = value;
         } else if (key == "bytes") {
-            const auto bytes = parseCount<std::uintmax_t>(value);
+            const auto bytes = tools::parseWhole<std::uintmax_t>(value);
             if (!bytes) return std::nullopt;
             record.bytes = *bytes;
         } else if (key == "hash") {

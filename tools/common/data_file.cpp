@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "audio/wave_reader.h"
 
@@ -16,6 +18,15 @@ std::string dataFileProblem(const std::string& file) {
     if (!S_ISREG(status.st_mode)) return "it is not a regular file (a FIFO, a folder or a device)";
     if (access(file.c_str(), R_OK) != 0) return std::strerror(errno);
     return "";
+}
+
+std::optional<std::string> readDataFile(const std::string& file) {
+    if (!dataFileProblem(file).empty()) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return std::nullopt;
+    return text;
 }
 
 std::string folderProblem(const std::string& folder) {

@@ -3,6 +3,7 @@
 // named on the command line must be usable, or the tool refuses; the default one may be missing or unusable, and
 // the tool goes on without it and says so. Only regular files are opened, since the open of a FIFO waits for a
 // writer that may never come and a device has no end to read to.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace orvanth::tools {
 // "it is not a regular file (a FIFO, a folder or a device)", or the system's reason ("Permission denied", "File
 // name too long", ...).
 std::string dataFileProblem(const std::string& file);
+
+// The whole of `file` when dataFileProblem finds nothing against it and it reads to its end; nothing otherwise.
+std::optional<std::string> readDataFile(const std::string& file);
 
 // "" when `folder` is a folder that is there; otherwise why not, in the same words: "it is not there", "it is not
 // a folder", or the system's reason.

@@ -25,13 +25,6 @@ std::optional<double> parseNumber(std::string_view text) {
     return value;
 }
 
-std::optional<int> parseWhole(std::string_view text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 std::string rangeText(WholeRange range) { return std::to_string(range.low) + " to " + std::to_string(range.high); }
 
 std::string sizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }

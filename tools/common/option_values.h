@@ -1,6 +1,7 @@
 #pragma once
 // Values of command-line options and of the tools' own files, read strictly: the whole text must be the value; and
 // the limits the tools share (picture sides, the script's end) as named ranges that checks and messages both read.
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,8 +33,15 @@ std::optional<double> parseReal(std::string_view text);
 // A finite one of those.
 std::optional<double> parseNumber(std::string_view text);
 
-// A whole number that fits an int.
-std::optional<int> parseWhole(std::string_view text);
+// A whole number that fits a `Whole` (an int unless asked for another); nullopt for anything else, trailing text
+// included.
+template <typename Whole = int>
+std::optional<Whole> parseWhole(std::string_view text) {
+    Whole value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
 
 struct PictureSize {
     int width = 0;

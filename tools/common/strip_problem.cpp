@@ -3,10 +3,13 @@
 #include <epoxy/gl.h>
 
 #include "render/strip_size_bound.h"
+#include "tools/common/data_file.h"
 
 namespace orvanth::tools {
 
-std::string stripProblem(StripLoad outcome) {
+std::string stripProblem(const std::string& file, StripLoad outcome) {
+    if (outcome == StripLoad::Loaded) return "";
+    if (std::string problem = dataFileProblem(file); !problem.empty()) return problem;
     switch (outcome) {
         case StripLoad::Loaded: return "";
         case StripLoad::Unreadable: return "it is not an image that can be read";

@@ -6,8 +6,9 @@
 
 namespace orvanth::tools {
 
-// Why the strip that the loader gave `outcome` for cannot be used, in a few words; "" when it was loaded. Asks the
+// Why the strip `file`, for which the loader gave `outcome`, cannot be used, in a few words; "" when it was loaded.
+// The file's own problem comes first: the loader opens no FIFO and says only that it cannot use it. Asks the
 // current GL for its largest texture side when the strip is too large.
-std::string stripProblem(StripLoad outcome);
+std::string stripProblem(const std::string& file, StripLoad outcome);
 
 }  // namespace orvanth::tools

@@ -18,10 +18,18 @@ std::string exitStatusText(std::initializer_list<int> statuses) {
     return text;
 }
 
-void sayLine(std::string_view tool, const std::string& line) {
-    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(tool.size()), tool.data(), line.c_str());
-    std::fflush(stderr);
+namespace {
+
+void writeLine(std::FILE* stream, std::string_view tool, const std::string& line) {
+    std::fprintf(stream, "%.*s: %s\n", static_cast<int>(tool.size()), tool.data(), line.c_str());
+    std::fflush(stream);
 }
+
+}  // namespace
+
+void sayLine(std::string_view tool, const std::string& line) { writeLine(stderr, tool, line); }
+
+void tellLine(std::string_view tool, const std::string& line) { writeLine(stdout, tool, line); }
 
 int runTool(std::string_view tool, const std::function<Outcome(const ToolVoice&)>& body) {
     Outcome outcome;

@@ -52,6 +52,9 @@ inline Outcome failed(int status, std::string line) { return {status, std::move(
 // "TOOL: LINE" on standard error.
 void sayLine(std::string_view tool, const std::string& line);
 
+// "TOOL: LINE" on standard output: news of the work, not a problem ("saved orvanth-view-1.000s.png").
+void tellLine(std::string_view tool, const std::string& line);
+
 // What a tool's body may say before it ends: a warning that matters while it still runs.
 struct ToolVoice {
     std::string_view tool;

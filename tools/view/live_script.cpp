@@ -1,57 +1,34 @@
 #include "tools/view/live_script.h"
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
+#include <utility>
 
 #include "tools/common/atomic_file.h"
 
 namespace orvanth::view {
 
-namespace {
-
-std::optional<std::string> readBounded(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(script::kMostScriptBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) return std::nullopt;
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return text;
-}
-
-}  // namespace
-
 bool LiveScript::open(const std::string& path, std::string& problem) {
-    const script::ScriptRead read = script::readScriptFile(path);
+    const std::optional<std::string> text = script::readScriptText(path, problem);
+    if (!text) return false;
+    script::ScriptRead read = script::readScript(*text, path);
     if (!read.script) {
         problem = read.problem;
         return false;
     }
     path_ = path;
     stamp_ = fileStamp(path);
-    text_ = readBounded(path).value_or("");
-    script_ = *read.script;
-    keys_ = script_->tracks;
-    table_ = scriptTable(keys_);
-    ++reading_;
+    text_ = *text;
+    take(std::move(*read.script));
     return true;
 }
 
-bool LiveScript::readText(const std::string& text) {
-    const script::ScriptRead read = script::readScript(text, path_);
-    if (!read.script) {
-        const bool changed = read.problem != problem_;
-        problem_ = read.problem;
-        return changed;
-    }
+void LiveScript::take(script::Script script) {
     problem_.clear();
-    script_ = *read.script;
+    script_ = std::move(script);
     keys_ = script_->tracks;
     table_ = scriptTable(keys_);
     unsaved_ = false;
     ++reading_;
-    return true;
 }
 
 bool LiveScript::poll() {
@@ -65,14 +42,25 @@ bool LiveScript::poll() {
     // write gives a new stamp and is read again), one that does not is looked at again before it is reported.
     const long long age = now - stamp->modifiedNs;
     const bool settling = age >= 0 && age < kFileSettleNs;
-    const std::optional<std::string> text = readBounded(path_);
+    std::string unread;
+    const std::optional<std::string> text = script::readScriptText(path_, unread);
     if (!text) return false;
-    if (settling && !script::readScript(*text, path_).script) return false;
-    stamp_ = stamp;
     // The viewer's own save, or a save that changed nothing.
-    if (*text == text_ && problem_.empty()) return false;
+    if (*text == text_ && problem_.empty()) {
+        stamp_ = stamp;
+        return false;
+    }
+    script::ScriptRead read = script::readScript(*text, path_);
+    if (settling && !read.script) return false;
+    stamp_ = stamp;
     text_ = *text;
-    return readText(*text);
+    if (!read.script) {
+        const bool changed = read.problem != problem_;
+        problem_ = read.problem;
+        return changed;
+    }
+    take(std::move(*read.script));
+    return true;
 }
 
 void LiveScript::setKeys(const script::Tracks& keys) {

@@ -39,7 +39,8 @@ public:
     bool save(std::string& error);
 
 private:
-    bool readText(const std::string& text);
+    // A reading of the file replaces the keys and ends any edits and problem.
+    void take(script::Script script);
 
     std::string path_;
     std::optional<script::Script> script_;  // the reading the edits are written into

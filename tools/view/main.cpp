@@ -45,11 +45,6 @@ constexpr tools::DataFileRole kStrip{"the strip", "--strip", "the greetings stay
 constexpr tools::DataFileRole kSoundtrack{"the soundtrack", "--soundtrack", "the viewer plays silent"};
 constexpr const char* kDisplayLost = "the display was lost: the viewer's window is gone";
 
-void say(const std::string& line) {
-    std::fprintf(stdout, "%s: %s\n", kTool, line.c_str());
-    std::fflush(stdout);
-}
-
 double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -93,7 +88,9 @@ private:
     tools::Outcome measure();
     bool startUp(tools::Outcome& outcome);
     void handleKey(const device::Event& key);
-    // Takes the device's events into pending_; true when one of them asks to end.
+    // Takes an event (or all the device's pending ones) into pending_, noting a lost display; true when one of
+    // them asks to end.
+    bool takeEvent(const device::Event& event);
     bool takeEvents();
     void seek(double t);
     void setScale(int scale);
@@ -147,13 +144,9 @@ bool Viewer::startUp(tools::Outcome& outcome) {
     device::setSwapInterval(1);
     scale_ = options_.scale;
 
-    // A strip that is there but is no regular file (a FIFO) is not opened; the loader says only that it cannot use
-    // it, so the file's own problem is said first.
-    std::string stripProblem = tools::dataFileProblem(options_.strip);
     const StripLoad stripLoad = setUpStripTexture(strip_, options_.strip.c_str());
-    if (stripProblem.empty()) stripProblem = tools::stripProblem(stripLoad);
     const tools::DataFileJudgement strip =
-        tools::judgeDataFile(kStrip, options_.strip, options_.stripNamed, stripProblem);
+        tools::judgeDataFile(kStrip, options_.strip, options_.stripNamed, tools::stripProblem(options_.strip, stripLoad));
     if (strip.use == tools::DataFileUse::Refuse) {
         outcome = tools::refused(strip.line);
         return false;
@@ -312,7 +305,7 @@ void Viewer::follow(const PanelVerdict& verdict) {
         firstStalePass_ = 0;
     }
     if (verdict.seekTo) seek(*verdict.seekTo);
-    if (!verdict.saved.empty()) say("saved " + verdict.saved);
+    if (!verdict.saved.empty()) tools::tellLine(kTool, "saved " + verdict.saved);
     if (!verdict.error.empty()) tools::sayLine(kTool, verdict.error);
     if (verdict.redraw) panelStale_ = true;
 }
@@ -356,7 +349,7 @@ void Viewer::saveStill() {
         drawStill(frame_.passes, strip_, windowWidth_, windowHeight_, shownTime_, script_.tracks());
     std::string error;
     if (tools::writePng(name, pixels, error)) {
-        say("saved " + name);
+        tools::tellLine(kTool, "saved " + name);
     } else {
         tools::sayLine(kTool, error);
     }
@@ -427,7 +420,7 @@ void Viewer::drawAndPresent() {
         char line[512];
         std::snprintf(line, sizeof line, "%s changed: new picture %.3f s after the save", script_.path().c_str(),
                       wallSeconds() - *scriptSavedAt_);
-        say(line);
+        tools::tellLine(kTool, line);
         scriptSavedAt_.reset();
     }
     if (reload_) {
@@ -435,28 +428,27 @@ void Viewer::drawAndPresent() {
         std::snprintf(line, sizeof line, "%s changed: built %s again in %.3f s; new picture %.3f s after the save%s",
                       reload_->files.c_str(), reload_->texts.c_str(), reload_->rebuildSeconds,
                       wallSeconds() - reload_->savedAt, shaders_.anyFailed() ? " (with a shader error)" : "");
-        say(line);
+        tools::tellLine(kTool, line);
         reload_.reset();
     }
     updateTitle();
 }
 
+bool Viewer::takeEvent(const device::Event& event) {
+    pending_.push_back(event);
+    switch (event.type) {
+        case device::EventType::CloseRequest:
+        case device::EventType::Stop: return true;
+        case device::EventType::DisplayLost: displayLost_ = true; return true;
+        case device::EventType::KeyDown: return event.key == device::Key::Escape;
+        default: return false;
+    }
+}
+
 bool Viewer::takeEvents() {
     bool endAsked = false;
     device::Event event;
-    while (device::pollEvent(event)) {
-        pending_.push_back(event);
-        switch (event.type) {
-            case device::EventType::CloseRequest:
-            case device::EventType::Stop: endAsked = true; break;
-            case device::EventType::DisplayLost:
-                displayLost_ = true;
-                endAsked = true;
-                break;
-            case device::EventType::KeyDown: endAsked = endAsked || event.key == device::Key::Escape; break;
-            default: break;
-        }
-    }
+    while (device::pollEvent(event)) endAsked = takeEvent(event) || endAsked;
     return endAsked;
 }
 
@@ -527,7 +519,7 @@ tools::Outcome Viewer::run() {
         // looked at every few tens of milliseconds.
         const bool idle = !needsDraw_ && !playhead_->playing() && pending_.empty();
         device::Event waited;
-        if (idle && device::waitEvent(waited, 30)) pending_.push_back(waited);
+        if (idle && device::waitEvent(waited, 30)) takeEvent(waited);
         takeEvents();
         bool exposed = false;
         while (!pending_.empty() && !quit_) {
@@ -535,11 +527,8 @@ tools::Outcome Viewer::run() {
             pending_.pop_front();
             switch (event.type) {
                 case device::EventType::CloseRequest:
-                case device::EventType::Stop: quit_ = true; break;
-                case device::EventType::DisplayLost:
-                    displayLost_ = true;
-                    quit_ = true;
-                    break;
+                case device::EventType::Stop:
+                case device::EventType::DisplayLost: quit_ = true; break;
                 case device::EventType::KeyDown: handleKey(event); break;
                 case device::EventType::Resized: fitTargets(); break;
                 case device::EventType::Exposed: exposed = true; break;

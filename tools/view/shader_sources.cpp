@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <span>
 #include <sstream>
@@ -17,15 +15,6 @@
 namespace orvanth::view {
 
 namespace {
-
-
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
-}
 
 // Where line `line` (from 1) of a joined text lies: the file and the line within it. A file that does not end in
 // a line end shares its last line with the next file; that line is counted as the next file's.
@@ -100,7 +89,7 @@ bool ShaderFolder::load(const std::string& dir, const ShaderTable& table, std::s
     for (const std::string& name : table.files) {
         const std::string path = (std::filesystem::path(dir) / name).string();
         const auto stamp = fileStamp(path);
-        const auto text = stamp ? readFile(path) : std::nullopt;
+        const auto text = stamp ? tools::readDataFile(path) : std::nullopt;
         if (!text) {
             const std::string why = tools::dataFileProblem(path);
             error = "cannot use the shaders folder " + dir + ": cannot read " + name + " there" +
@@ -131,7 +120,7 @@ std::vector<int> ShaderFolder::poll() {
         if (!stamp || *stamp == stamps_[f]) continue;
         // Written in the last moments: an editor (or cp) may be halfway through; it is read at a later poll.
         if (const long long age = now - stamp->modifiedNs; age >= 0 && age < kFileSettleNs) continue;
-        const auto text = readFile(paths_[f]);
+        const auto text = tools::readDataFile(paths_[f]);
         if (!text) continue;
         stamps_[f] = *stamp;
         if (*text == contents_[f]) continue;

@@ -1,6 +1,5 @@
 #include "tools/view/soundtrack.h"
 
-#include "audio/wave_reader.h"
 #include "platform/wave_playback.h"
 #include "tools/common/data_file.h"
 
@@ -18,17 +17,9 @@ Soundtrack::~Soundtrack() {
 bool Soundtrack::open(const std::string& file, std::string& error) {
     open_ = platform::openWave(file, kAlias) == 0;
     if (open_) return true;
-    // A file that cannot be opened is described as the tools describe every data file (missing, no regular file,
-    // unreadable); the others by what the demo's judgement found.
-    const std::string why = tools::dataFileProblem(file);
-    const audio::WaveVerdict verdict = why.empty() ? audio::openWaveFile(file).verdict() : audio::WaveVerdict::NotAFile;
-    if (!why.empty()) {
-        error = "cannot read " + file + ": " + why;
-    } else if (verdict != audio::WaveVerdict::Playable) {
-        error = "cannot read " + file + ": it " + audio::verdictText(verdict);
-    } else {
-        error = "no audio device can play " + file;
-    }
+    // A file that cannot be opened is described as the tools describe every soundtrack.
+    const std::string why = tools::soundtrackProblem(file);
+    error = why.empty() ? "no audio device can play " + file : "cannot read " + file + ": " + why;
     return false;
 }
 
