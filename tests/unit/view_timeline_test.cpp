@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/camera_cuts.h"
 #include "animation/demo_tick.h"
 #include "animation/parameter_tracks.h"
 #include "shaders/shader_texts.h"
