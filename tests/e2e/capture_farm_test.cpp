@@ -22,18 +22,18 @@
 #include <vector>
 
 #include "data_files.h"
-#include "tests/e2e/capture_e2e_support.h"
+#include "tests/support/capture_tool.h"
+#include "tests/support/files.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/paths.h"
+#include "tests/support/program_run.h"
 
 namespace orvanth::test {
 namespace {
 
-using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using namespace std::chrono_literals;
 
 // Runs capture-farm.sh with `args`, at most `bound`: past it the script and everything it started are killed.
 RunResult runFarm(const std::vector<std::string>& args, const fs::path& logs, std::chrono::seconds bound = 150s,
@@ -98,10 +98,6 @@ void expectTheVideoOfTheShortSpan(const fs::path& video) {
     EXPECT_NEAR(audioSeconds(video), 2.0, 0.05);
 }
 
-bool isOneLine(const std::string& text) {
-    return text.rfind("capture-farm: ", 0) == 0 && text.find('\n') == text.size() - 1;
-}
-
 TEST(CaptureFarm, ABadCommandOrAnIncompleteToolsFolderGetsOneLine) {
     const fs::path dir = scratchFolder("farm_refusals");
     const fs::path empty = dir / "empty tools";
@@ -159,7 +155,7 @@ TEST(CaptureFarm, ABadCommandOrAnIncompleteToolsFolderGetsOneLine) {
         SCOPED_TRACE(c.said);
         const RunResult run = runFarm(c.args, dir / "logs", 30s);
         EXPECT_EQ(run.status, 2);
-        EXPECT_TRUE(isOneLine(run.error)) << run.error;
+        EXPECT_TRUE(isOneLine(run.error, "capture-farm")) << run.error;
         EXPECT_NE(run.error.find(c.said), std::string::npos) << run.error;
     }
     EXPECT_FALSE(fs::exists(out)) << "nothing is made for a refused command";
@@ -172,7 +168,7 @@ TEST(CaptureFarm, TheEstimateForNMachinesComesFromTheBench) {
     const fs::path dir = scratchFolder("farm_estimate");
     const RunResult run = runFarm(shortSpan({"--shards", "4", "--bench", "2"}), dir);
     ASSERT_EQ(run.status, 0) << run.error;
-    EXPECT_TRUE(isOneLine(run.output)) << run.output;
+    EXPECT_TRUE(isOneLine(run.output, "capture-farm")) << run.output;
     EXPECT_NE(run.output.find("capture-farm: 20 frames (9 to 11 s at 10 fps, 64x36) at "), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find(" ms each to encode: about "), std::string::npos) << run.output;
@@ -260,7 +256,7 @@ TEST(CaptureFarm, TheEstimateIsReadFromTheBenchsJsonFigures) {
             EXPECT_EQ(run.output, c.said);
             EXPECT_EQ(run.error, "");
         } else {
-            EXPECT_TRUE(isOneLine(run.error)) << run.error;
+            EXPECT_TRUE(isOneLine(run.error, "capture-farm")) << run.error;
             EXPECT_NE(run.error.find(c.said), std::string::npos) << run.error;
             EXPECT_EQ(run.output, "");
         }

@@ -13,12 +13,13 @@
 #include <thread>
 
 #include "data_files.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/slow_folder.h"
 #include "tests/support/virtual_display.h"
+#include "tests/support/wave_fixtures.h"
 #include "tests/support/x11_screen.h"
-#include "tests/unit/mci_test_support.h"
 
 namespace orvanth::test {
 namespace {

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "animation/parameter_tracks.h"
+#include "tests/support/files.h"
+#include "tests/support/program_run.h"
 #include "tests/support/frozen_script/frozen_tables.h"
 #include "tests/support/paths.h"
 #include "tools/common/child_process.h"
@@ -29,11 +31,6 @@ struct ToolRun {
     std::string err;
 };
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // A folder of this test process's own: ctest runs the tests of this file in parallel processes.
 std::filesystem::path ScratchDir() {
     const std::filesystem::path dir = test::testBuildDir() / ("tracks_tool." + std::to_string(getpid()));
@@ -41,28 +38,15 @@ std::filesystem::path ScratchDir() {
     return dir;
 }
 
-// Runs the tool from the run folder with its standard output and error going to files in the scratch folder.
+// Runs the tool from the run folder, its standard output and error piped back.
 ToolRun RunTracks(const std::vector<std::string>& args) {
-    const std::string outPath = (ScratchDir() / "stdout").string();
-    const std::string errPath = (ScratchDir() / "stderr").string();
-    const std::string tool = (test::runDir() / "orvanth-tracks").string();
-
-    tools::ChildSettings settings;
-    settings.outputFile = outPath;
-    settings.errorFile = errPath;
-    std::vector<std::string> argv{tool};
+    std::vector<std::string> argv{(test::runDir() / "orvanth-tracks").string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    tools::RunningChild child;
-    int error = 0;
+    const test::RunResult result = test::runProgram(argv);
     ToolRun run;
-    if (!tools::startChild(argv, settings, child, error)) {
-        ADD_FAILURE() << "cannot start " << tool << ": " << std::strerror(error);
-        return run;
-    }
-    const int status = tools::waitForChild(child);
-    if (status < 128) run.status = status;
-    run.out = ReadFile(outPath);
-    run.err = ReadFile(errPath);
+    if (result.status >= 0 && result.status < 128) run.status = result.status;
+    run.out = result.output;
+    run.err = result.error;
     return run;
 }
 
@@ -163,7 +147,7 @@ TEST(TracksTool, PrintsTheFrozenTablesValuesAtManyTimes) {
 
 // A copy of the script with one row changed: the tool shows the change and only it.
 TEST(TracksTool, ReadsAnEditedScriptGivenWithScript) {
-    std::string text = ReadFile(test::sourceDir() / "animation/script.keys");
+    std::string text = test::readFile(test::sourceDir() / "animation/script.keys");
     const std::string row = "\n  16                0  -1.35         38\n";
     ASSERT_NE(text.find(row), std::string::npos);
     text.replace(text.find(row), row.size(), "\n  16                0  -1.35         40.5\n");
@@ -184,7 +168,7 @@ TEST(TracksTool, ReadsAnEditedScriptGivenWithScript) {
 
 // A broken script: the reader's one line, naming the file and the line, status 2, nothing printed.
 TEST(TracksTool, RefusesABrokenScriptWithOneLineAndStatus2) {
-    std::string text = ReadFile(test::sourceDir() / "animation/script.keys");
+    std::string text = test::readFile(test::sourceDir() / "animation/script.keys");
     const std::string row = "\n  16                0  -1.35         38\n";
     const std::size_t at = text.find(row);
     ASSERT_NE(at, std::string::npos);
@@ -271,7 +255,7 @@ TEST(TracksTool, PlotsTheScriptAsAPng) {
     const std::filesystem::path png = ScratchDir() / "script.png";
     const ToolRun run = RunTracks({"--plot", png.string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string bytes = ReadFile(png);
+    const std::string bytes = test::readFile(png);
     ASSERT_GT(bytes.size(), 24u);
     EXPECT_EQ(bytes.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
     // The header chunk gives the picture's size, big-endian.
@@ -287,14 +271,14 @@ TEST(TracksTool, PlotsTheScriptAsAPng) {
     const std::filesystem::path again = ScratchDir() / "script-again.png";
     const ToolRun equals = RunTracks({"--plot=" + again.string()});
     ASSERT_EQ(equals.status, 0) << equals.err;
-    EXPECT_EQ(ReadFile(again), bytes);
+    EXPECT_EQ(test::readFile(again), bytes);
 
     // The other formats, as their names ask.
     for (const auto& [name, signature] : {std::pair{"script.svg", "<?xml"}, std::pair{"script.PDF", "%PDF"}}) {
         const std::filesystem::path file = ScratchDir() / name;
         const ToolRun other = RunTracks({"--plot", file.string()});
         ASSERT_EQ(other.status, 0) << other.err;
-        EXPECT_EQ(ReadFile(file).rfind(signature, 0), 0u) << name;
+        EXPECT_EQ(test::readFile(file).rfind(signature, 0), 0u) << name;
     }
 
     const ToolRun unwritable = RunTracks({"--plot", (png.parent_path() / "missing" / "script.png").string()});

@@ -12,6 +12,7 @@
 #include "animation/demo_tick.h"
 #include "animation/parameter_tracks.h"
 #include "shaders/shader_texts.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tools/view/shader_sources.h"
 #include "platform/wave_playback.h"
@@ -171,10 +172,7 @@ TEST(SoundtrackPosition, IsTheWholeSampleFrameAtTheTimeWithinTheSound) {
 }
 
 std::string sourceFile(const std::string& name) {
-    std::ifstream in(test::sourceDir() / "shaders" / name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return test::readFile(test::sourceDir() / "shaders" / name);
 }
 
 TEST(ShaderTable, JoinsTheFilesIntoExactlyTheEmbeddedTexts) {
