@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>

@@ -2,8 +2,6 @@
 // README gives the same line for each tool.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/support/files.h"

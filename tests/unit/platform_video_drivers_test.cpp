@@ -1,8 +1,6 @@
 // Which SDL video drivers the demo and the tools try, as the environment names the displays.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "platform/sdl/video_drivers.h"
