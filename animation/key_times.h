@@ -8,6 +8,8 @@ namespace orvanth::keytime {
 
 inline constexpr double kFrame = 1.0 / 60.0;
 inline constexpr double kStep = 0x1p-16;
+// Keys closer than this are a jump's two rows (a step or two apart); a frame is far wider.
+inline constexpr float kJumpWidth = 0.001f;
 
 constexpr float plusFrame(double t) { return static_cast<float>(t + kFrame); }
 constexpr float minusFrame(double t) { return static_cast<float>(t - kFrame); }

@@ -7,12 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/capture_e2e_support.h"
+#include "tests/support/capture_tool.h"
+#include "tests/support/files.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/pictures.h"
+#include "tests/support/program_run.h"
+#include "tests/support/wave_fixtures.h"
 #include "tools/capture/capture_options.h"
 
 namespace orvanth::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(CaptureCheck, GivesTheLineAndStatusOfTheRunForEveryRefusalThatNeedsNoGl) {
     ORVANTH_REQUIRE_GL();
@@ -75,14 +81,14 @@ TEST(CaptureCheck, GivesTheLineAndStatusOfTheRunForEveryRefusalThatNeedsNoGl) {
     fs::create_directories(dir / "frames.png");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tools::ChildSettings settings = captureSettings();
+        tools::ChildSettings settings = pipedOutput();
         if (!c.environment.empty()) settings.environment = environmentWithout({"PATH"}, c.environment);
         std::vector<std::string> checked = c.args;
         checked.push_back("--check");
         const RunResult run = runCapture(c.args, settings);
         const RunResult check = runCapture(checked, settings);
         EXPECT_NE(run.status, 0) << run.error;
-        EXPECT_TRUE(isOneLine(run.error)) << run.error;
+        EXPECT_TRUE(isOneLine(run.error, "orvanth-capture")) << run.error;
         EXPECT_EQ(check.status, run.status) << check.error;
         EXPECT_EQ(check.error, run.error);
         EXPECT_TRUE(filesIn(out).empty()) << "nothing written for a refused command";

@@ -1,4 +1,6 @@
 // orvanth-capture from the outside: refused command lines, a GL that cannot be had, an interrupted run, --bench.
+#include <gtest/gtest.h>
+
 #include <signal.h>
 
 #include <algorithm>
@@ -16,15 +18,22 @@
 #include <FreeImage.h>
 #include <nlohmann/json.hpp>
 
-#include "tests/e2e/capture_e2e_support.h"
 #include "tests/fixtures/oversized_images.h"
+#include "tests/support/capture_tool.h"
+#include "tests/support/files.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/pictures.h"
+#include "tests/support/program_run.h"
+#include "tests/support/wave_fixtures.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/capture_renderer.h"
+#include "tools/capture/frame_folder.h"
 #include "tools/common/option_values.h"
 
 namespace orvanth::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 using namespace std::chrono_literals;
 
@@ -76,11 +85,11 @@ TEST(CaptureCommand, BadInputGetsOneLineAndStatusTwoAndWritesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1] + " ...");
-        tools::ChildSettings settings = captureSettings();
+        tools::ChildSettings settings = pipedOutput();
         if (!c.environment.empty()) settings.environment = environmentWithout({"PATH"}, c.environment);
         const RunResult run = runCapture(c.args, settings);
         EXPECT_EQ(run.status, 2);
-        EXPECT_TRUE(isOneLine(run.error)) << run.error;
+        EXPECT_TRUE(isOneLine(run.error, "orvanth-capture")) << run.error;
         EXPECT_NE(run.error.find(c.said), std::string::npos) << run.error;
         EXPECT_TRUE(filesIn(out).empty()) << "nothing written for a refused command";
     }
@@ -116,7 +125,7 @@ TEST(CaptureCommand, AStripThatCannotBeUsedIsRefused) {
         const RunResult run = runCapture(
             {"--at", "1", "--out", (dir / "a.png").string(), "--size", "64x36", "--strip", (dir / c.file).string()});
         EXPECT_EQ(run.status, 2);
-        EXPECT_TRUE(isOneLine(run.error)) << run.error;
+        EXPECT_TRUE(isOneLine(run.error, "orvanth-capture")) << run.error;
         EXPECT_NE(run.error.find(c.said), std::string::npos) << run.error;
         EXPECT_FALSE(fs::exists(dir / "a.png"));
     }
@@ -138,11 +147,11 @@ TEST(CaptureCommand, NoUsableGlGetsOneLineAndStatusOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
-        tools::ChildSettings settings = captureSettings();
+        tools::ChildSettings settings = pipedOutput();
         settings.environment = c.environment;
         const RunResult run = runCapture({"--at", "1", "--out", (dir / "a.png").string(), "--size", "64x36"}, settings);
         EXPECT_EQ(run.status, 1);
-        EXPECT_TRUE(isOneLine(run.error)) << run.error;
+        EXPECT_TRUE(isOneLine(run.error, "orvanth-capture")) << run.error;
         EXPECT_NE(run.error.find(c.said), std::string::npos) << run.error;
         EXPECT_FALSE(fs::exists(dir / "a.png"));
     }
@@ -167,7 +176,7 @@ TEST(CaptureCommand, AnInterruptedSequenceKeepsWholeFramesAndSaysWhereToResume) 
         std::this_thread::sleep_for(5ms);
     }
     kill(child.pid, SIGINT);
-    const RunResult run = finishCapture(child);
+    const RunResult run = finishProgram(child);
     ASSERT_EQ(run.status, 130) << run.error;
 
     const std::vector<std::string> names = framesIn(out);
@@ -179,7 +188,7 @@ TEST(CaptureCommand, AnInterruptedSequenceKeepsWholeFramesAndSaysWhereToResume) 
         EXPECT_EQ(frame->width, kWidth);
     }
     const std::string resume = "resume with --from " + capture::shortestDecimal(static_cast<double>(names.size()) / 10.0);
-    EXPECT_TRUE(isOneLine(run.error)) << run.error;
+    EXPECT_TRUE(isOneLine(run.error, "orvanth-capture")) << run.error;
     EXPECT_NE(run.error.find(resume), std::string::npos) << run.error;
 
     std::vector<std::string> resumed{"--from", capture::shortestDecimal(static_cast<double>(names.size()) / 10.0),

@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
@@ -22,47 +21,38 @@
 #include <vector>
 
 #include "data_files.h"
-#include "tests/e2e/capture_e2e_support.h"
+#include "tests/support/capture_tool.h"
+#include "tests/support/files.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/paths.h"
+#include "tests/support/process.h"
+#include "tests/support/program_run.h"
 
 namespace orvanth::test {
 namespace {
 
+namespace fs = std::filesystem;
+
 using namespace std::chrono_literals;
 
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Runs capture-farm.sh with `args`, at most `bound`: past it the script and everything it started are killed.
-RunResult runFarm(const std::vector<std::string>& args, const fs::path& logs, std::chrono::seconds bound = 150s,
+RunResult runFarm(const std::vector<std::string>& args, std::chrono::seconds bound = 150s,
                   const fs::path& workingFolder = {}) {
-    std::vector<std::string> argv{"bash", (sourceDir() / "scripts" / "farm" / "capture-farm.sh").string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    fs::create_directories(logs);
-    tools::ChildSettings settings;
-    settings.workingDirectory = workingFolder.string();
-    settings.outputFile = (logs / "farm.out").string();
-    settings.errorFile = (logs / "farm.err").string();
-    settings.ownProcessGroup = true;
-    tools::RunningChild child;
-    int errorNumber = 0;
+    ProcessOptions options;
+    options.program = "bash";
+    options.arguments = {(sourceDir() / "scripts" / "farm" / "capture-farm.sh").string()};
+    options.arguments.insert(options.arguments.end(), args.begin(), args.end());
+    options.workingDirectory = workingFolder;
+    options.keepStdout = true;
+    ChildProcess farm(options);
     RunResult result;
-    if (!tools::startChild(argv, settings, child, errorNumber)) {
-        ADD_FAILURE() << "cannot start bash";
-        return result;
-    }
-    const std::optional<int> status = tools::waitForChildStatus(child, bound);
-    if (!status) {
-        kill(-child.pid, SIGKILL);
-        tools::waitForChild(child);
-        ADD_FAILURE() << "capture-farm.sh did not end within " << bound.count() << " s";
+    if (const std::optional<ProcessEnd> end = farm.waitForEnd(bound)) {
+        result.status = end->exited ? end->exitCode : 128 + end->signal;
     } else {
-        result.status = WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
+        ADD_FAILURE() << "capture-farm.sh did not end within " << bound.count() << " s";
     }
-    result.output = readFile(logs / "farm.out");
-    result.error = readFile(logs / "farm.err");
+    result.output = farm.stdoutText();
+    result.error = farm.stderrText();
     return result;
 }
 
@@ -96,10 +86,6 @@ void expectTheVideoOfTheShortSpan(const fs::path& video) {
     EXPECT_EQ(streams[0].frames, 20);
     EXPECT_EQ(streams[1].type, "audio");
     EXPECT_NEAR(audioSeconds(video), 2.0, 0.05);
-}
-
-bool isOneLine(const std::string& text) {
-    return text.rfind("capture-farm: ", 0) == 0 && text.find('\n') == text.size() - 1;
 }
 
 TEST(CaptureFarm, ABadCommandOrAnIncompleteToolsFolderGetsOneLine) {
@@ -157,9 +143,9 @@ TEST(CaptureFarm, ABadCommandOrAnIncompleteToolsFolderGetsOneLine) {
         << "first-frame 90\nframes 5\nencoder x\nbytes 1\nhash x\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
-        const RunResult run = runFarm(c.args, dir / "logs", 30s);
+        const RunResult run = runFarm(c.args, 30s);
         EXPECT_EQ(run.status, 2);
-        EXPECT_TRUE(isOneLine(run.error)) << run.error;
+        EXPECT_TRUE(isOneLine(run.error, "capture-farm")) << run.error;
         EXPECT_NE(run.error.find(c.said), std::string::npos) << run.error;
     }
     EXPECT_FALSE(fs::exists(out)) << "nothing is made for a refused command";
@@ -170,9 +156,9 @@ TEST(CaptureFarm, ABadCommandOrAnIncompleteToolsFolderGetsOneLine) {
 TEST(CaptureFarm, TheEstimateForNMachinesComesFromTheBench) {
     ORVANTH_REQUIRE_GL();
     const fs::path dir = scratchFolder("farm_estimate");
-    const RunResult run = runFarm(shortSpan({"--shards", "4", "--bench", "2"}), dir);
+    const RunResult run = runFarm(shortSpan({"--shards", "4", "--bench", "2"}));
     ASSERT_EQ(run.status, 0) << run.error;
-    EXPECT_TRUE(isOneLine(run.output)) << run.output;
+    EXPECT_TRUE(isOneLine(run.output, "capture-farm")) << run.output;
     EXPECT_NE(run.output.find("capture-farm: 20 frames (9 to 11 s at 10 fps, 64x36) at "), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find(" ms each to encode: about "), std::string::npos) << run.output;
@@ -253,14 +239,13 @@ TEST(CaptureFarm, TheEstimateIsReadFromTheBenchsJsonFigures) {
         const fs::path dir = scratchFolder("farm_estimate_stand_in");
         const fs::path tools = standInTools(dir, c.figures, c.status);
         const RunResult run = runFarm({"--shards", c.shards, "--bench", "8", "--size", "1280x720", "--to", "264",
-                                       "--tools", tools.string()},
-                                      dir / "logs", 30s);
+                                       "--tools", tools.string()}, 30s);
         EXPECT_EQ(run.status, c.farmStatus) << run.error;
         if (c.farmStatus == 0) {
             EXPECT_EQ(run.output, c.said);
             EXPECT_EQ(run.error, "");
         } else {
-            EXPECT_TRUE(isOneLine(run.error)) << run.error;
+            EXPECT_TRUE(isOneLine(run.error, "capture-farm")) << run.error;
             EXPECT_NE(run.error.find(c.said), std::string::npos) << run.error;
             EXPECT_EQ(run.output, "");
         }
@@ -282,7 +267,7 @@ TEST(CaptureFarm, GnuParallelOnThisMachineRendersTheShardsAndAssemblesTheVideo) 
     const fs::path out = dir / "shared folder";
     const fs::path video = dir / "the demo.mkv";
     RunResult run =
-        runFarm(shortSpan({"--parallel", ":", "--shards", "3", "--out", out.string(), "--video", video.string()}), dir);
+        runFarm(shortSpan({"--parallel", ":", "--shards", "3", "--out", out.string(), "--video", video.string()}));
     ASSERT_EQ(run.status, 0) << run.output << run.error;
     EXPECT_EQ(framesIn(out / "frames").size(), 20u);
     EXPECT_EQ(segmentsIn(out), kShortSpanSegments);
@@ -290,7 +275,7 @@ TEST(CaptureFarm, GnuParallelOnThisMachineRendersTheShardsAndAssemblesTheVideo) 
 
     const fs::path failing = dir / "failing";
     blockFrame(failing, "frame_000096.png");  // in segment 1, shard 1 of 3's
-    run = runFarm(shortSpan({"--parallel", ":", "--shards", "3", "--out", failing.string()}), dir);
+    run = runFarm(shortSpan({"--parallel", ":", "--shards", "3", "--out", failing.string()}));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.error.find("capture-farm: shards 1 failed"), std::string::npos) << run.error;
     EXPECT_FALSE(fs::exists(failing / "orvanth.mp4"));
@@ -306,7 +291,7 @@ TEST(CaptureFarm, GnuParallelOnThisMachineRendersTheShardsAndAssemblesTheVideo) 
 
     // The node mended, the same command again: the whole segments are kept, only the lost one is made.
     fs::remove_all(failing / "frames" / "frame_000096.png");
-    run = runFarm(shortSpan({"--parallel", ":", "--shards", "3", "--out", failing.string()}), dir);
+    run = runFarm(shortSpan({"--parallel", ":", "--shards", "3", "--out", failing.string()}));
     ASSERT_EQ(run.status, 0) << run.output << run.error;
     for (const char* said : {"shard 0/3: 0 frames drawn, 0 already there; 0 segments encoded, 2 already there",
                              "shard 1/3: 4 frames drawn, 1 already there; 1 segments encoded, 0 already there",
@@ -327,7 +312,7 @@ TEST(CaptureFarm, PathsWithDashesBracesPercentAndSpacesWork) {
     std::vector<std::string> args =
         shortSpan({"--parallel", ":", "--shards", "2", "--out", "-out {} 50%", "--video", "-the {1} %a.mkv"});
     args.back() = "-tools {}";  // --tools, relative
-    const RunResult run = runFarm(args, dir / "logs", 150s, dir);
+    const RunResult run = runFarm(args, 150s, dir);
     ASSERT_EQ(run.status, 0) << run.output << run.error;
     EXPECT_EQ(framesIn(dir / "-out {} 50%" / "frames").size(), 20u);
     expectTheVideoOfTheShortSpan(dir / "-the {1} %a.mkv");
@@ -511,7 +496,7 @@ TEST(CaptureFarm, ASlurmJobArrayAndItsAssemblyJobOnAPrivateCluster) {
     // A folder whose path holds Slurm's pattern sign, braces and a space.
     const fs::path dir = scratchFolder("farm_slurm");
     const fs::path out = dir / "shared {} 100%a";
-    RunResult run = runFarm(shortSpan({"--shards", "4", "--out", out.string(), "--wait"}), dir);
+    RunResult run = runFarm(shortSpan({"--shards", "4", "--out", out.string(), "--wait"}));
     ASSERT_EQ(run.status, 0) << run.output << run.error << slurm.logs();
     EXPECT_NE(run.output.find("job array"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("squeue -j"), std::string::npos) << run.output;
@@ -526,7 +511,7 @@ TEST(CaptureFarm, ASlurmJobArrayAndItsAssemblyJobOnAPrivateCluster) {
 
     const fs::path failing = dir / "failing";
     blockFrame(failing, "frame_000106.png");  // in segment 3, shard 3 of 4's
-    run = runFarm(shortSpan({"--shards", "4", "--out", failing.string(), "--wait"}), dir);
+    run = runFarm(shortSpan({"--shards", "4", "--out", failing.string(), "--wait"}));
     EXPECT_EQ(run.status, 1) << run.output << run.error;
     EXPECT_NE(run.error.find("shards not done: 3 (FAILED)"), std::string::npos) << run.error;
     EXPECT_FALSE(fs::exists(failing / "orvanth.mp4"));

@@ -1,6 +1,8 @@
 // orvanth-capture when things fail under it: a full disk, a read-only folder, ffmpeg dying in the middle of a
 // video, the tool itself killed in the middle of a sequence. Each run ends with one line and its status, leaves
 // only whole files, and a killed sequence can be resumed. A small tmpfs mounted here is a real full disk.
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -15,13 +17,20 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/capture_e2e_support.h"
+#include "tests/support/capture_tool.h"
+#include "tests/support/files.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/pictures.h"
+#include "tests/support/program_run.h"
+#include "tests/support/wave_fixtures.h"
 #include "tools/capture/capture_options.h"
+#include "tools/capture/frame_folder.h"
 #include "tools/capture/frame_schedule.h"
 
 namespace orvanth::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 using namespace std::chrono_literals;
 
@@ -81,7 +90,7 @@ TEST(CaptureFaults, AFullDiskKeepsTheWholeFramesAndSaysWhereToResume) {
     const RunResult run = runCapture({"--from", "0", "--to", "3", "--fps", "10", "--size", "64x36", "--quiet",
                                       "--strip", strip.string(), "--out", out.string() + "/"});
     EXPECT_EQ(run.status, 3) << run.error;
-    EXPECT_TRUE(isOneLine(run.error)) << run.error;
+    EXPECT_TRUE(isOneLine(run.error, "orvanth-capture")) << run.error;
     EXPECT_NE(run.error.find("No space left on device"), std::string::npos) << run.error;
     const std::size_t kept = framesIn(out).size();
     ASSERT_GT(kept, 0u);
@@ -104,7 +113,7 @@ TEST(CaptureFaults, AFullDiskUnderAVideoLeavesNoFile) {
                                       "--strip", strip.string(), "--soundtrack", soundtrack.string(), "--out",
                                       (disk / "v.mkv").string()});
     EXPECT_EQ(run.status, 3) << run.error;
-    EXPECT_TRUE(isOneLine(run.error)) << run.error;
+    EXPECT_TRUE(isOneLine(run.error, "orvanth-capture")) << run.error;
     EXPECT_NE(run.error.find("No space left on device"), std::string::npos) << run.error;
     EXPECT_NE(run.error.find("was not written"), std::string::npos) << run.error;
     EXPECT_EQ(filesIn(disk), std::vector<std::string>{});
@@ -135,7 +144,7 @@ TEST(CaptureFaults, AReadOnlyFolderIsRefusedBeforeAnyFrame) {
         args.insert(args.end(), {"--size", "64x36", "--fps", "10", "--quiet"});
         const RunResult run = runCapture(args);
         EXPECT_EQ(run.status, 2) << run.error;
-        EXPECT_TRUE(isOneLine(run.error)) << run.error;
+        EXPECT_TRUE(isOneLine(run.error, "orvanth-capture")) << run.error;
         EXPECT_EQ(filesIn(folder), std::vector<std::string>{});
     }
     if (!mounted) fs::permissions(folder, fs::perms::owner_all);
@@ -152,7 +161,7 @@ fs::path writeStandInFfmpeg(const fs::path& folder, const std::string& body) {
 
 // The capture's settings with `folder` first on PATH, so its stand-ins take the place of the real programs.
 tools::ChildSettings settingsFindingFirst(const fs::path& folder) {
-    tools::ChildSettings settings = captureSettings();
+    tools::ChildSettings settings = pipedOutput();
     const char* path = std::getenv("PATH");
     settings.environment = environmentWithout({}, {"PATH=" + folder.string() + ":" + (path != nullptr ? path : "")});
     return settings;
@@ -182,7 +191,7 @@ TEST(CaptureFaults, FfmpegDyingInTheMiddleOfAVideoLeavesNoFile) {
                                       (out / "v.mp4").string()},
                                      settings);
     EXPECT_EQ(run.status, 3) << run.error;
-    EXPECT_TRUE(isOneLine(run.error)) << run.error;
+    EXPECT_TRUE(isOneLine(run.error, "orvanth-capture")) << run.error;
     EXPECT_NE(run.error.find("ffmpeg failed"), std::string::npos) << run.error;
     EXPECT_EQ(filesIn(out), std::vector<std::string>{});
 }
@@ -218,7 +227,7 @@ TEST(CaptureFaults, FfmpegStoppingSaysWhy) {
         args.insert(args.end(), common.begin(), common.end());
         const RunResult run = runCapture(args, settings);
         EXPECT_EQ(run.status, 3) << run.error;
-        EXPECT_TRUE(isOneLine(run.error)) << run.error;
+        EXPECT_TRUE(isOneLine(run.error, "orvanth-capture")) << run.error;
         EXPECT_NE(run.error.find("No space left on device"), std::string::npos) << run.error;
         EXPECT_NE(run.error.find("was not written"), std::string::npos) << run.error;
         EXPECT_FALSE(fs::exists(video));
@@ -268,7 +277,7 @@ TEST(CaptureFaults, SigtermEndsAVideoWhoseFfmpegHangs) {
     tools::closeDescriptor(child.error);
     ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the capture";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << error;
-    EXPECT_TRUE(isOneLine(error)) << error;
+    EXPECT_TRUE(isOneLine(error, "orvanth-capture")) << error;
     EXPECT_NE(error.find("was not written"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists("/proc/" + pidText)) << "ffmpeg is left running";
     EXPECT_EQ(filesIn(out), std::vector<std::string>{});
@@ -291,7 +300,7 @@ TEST(CaptureFaults, ASequenceKilledOutrightCanBeResumed) {
         std::this_thread::sleep_for(2ms);
     }
     kill(child.pid, SIGKILL);
-    const RunResult killed = finishCapture(child);
+    const RunResult killed = finishProgram(child);
     ASSERT_EQ(killed.status, 128 + SIGKILL) << "the sequence ended before it could be killed";
 
     // A kill in the middle of writing a frame leaves that frame's temporary; one is put there as such a kill would.

@@ -1,5 +1,7 @@
 // orvanth-capture's frame folders and data files under misuse: a folder that holds another capture's frames, two
 // runs sharing a folder, data files that are FIFOs, outputs that are folders, and the leftovers of killed videos.
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <signal.h>
@@ -10,11 +12,19 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/capture_e2e_support.h"
+#include "tests/support/capture_tool.h"
+#include "tests/support/files.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/pictures.h"
+#include "tests/support/program_run.h"
+#include "tests/support/wave_fixtures.h"
+#include "tools/capture/frame_folder.h"
+#include "tools/common/png_image.h"
 
 namespace orvanth::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 using namespace std::chrono_literals;
 
@@ -73,7 +83,7 @@ TEST(CaptureFolder, AFolderOfOtherFramesIsRefusedInOneLine) {
         SCOPED_TRACE(c.said);
         const RunResult refused = run(c.args);
         EXPECT_EQ(refused.status, 2) << refused.error;
-        EXPECT_TRUE(isOneLine(refused.error)) << refused.error;
+        EXPECT_TRUE(isOneLine(refused.error, "orvanth-capture")) << refused.error;
         EXPECT_NE(refused.error.find(c.said), std::string::npos) << refused.error;
     }
     EXPECT_EQ(framesIn(dir / "frames").size(), 5u) << "a refused run writes nothing";
@@ -106,7 +116,7 @@ TEST(CaptureFolder, TwoRunsSharingAFolderBothSucceed) {
     kill(whole.pid, SIGSTOP);
     const RunResult halfRun = runBounded(args("0/2"));
     kill(whole.pid, SIGCONT);
-    const RunResult wholeRun = finishCapture(whole);
+    const RunResult wholeRun = finishProgram(whole);
     EXPECT_EQ(halfRun.status, 0) << halfRun.error;
     EXPECT_EQ(wholeRun.status, 0) << wholeRun.error;
     EXPECT_EQ(wholeRun.error.find("interrupted"), std::string::npos) << wholeRun.error;
@@ -148,7 +158,7 @@ TEST(CaptureFolder, AFifoForTheStripOrTheSoundtrackIsRefusedInOneLine) {
         args.insert(args.end(), {"--size", "64x36", "--fps", "10", "--quiet"});
         const RunResult run = runBounded(args, 30s);
         EXPECT_EQ(run.status, 2) << run.error;
-        EXPECT_TRUE(isOneLine(run.error)) << run.error;
+        EXPECT_TRUE(isOneLine(run.error, "orvanth-capture")) << run.error;
         EXPECT_NE(run.error.find(c.said), std::string::npos) << run.error;
         EXPECT_NE(run.error.find("not a regular file"), std::string::npos) << run.error;
     }
@@ -166,7 +176,7 @@ TEST(CaptureFolder, AnOutputFileThatIsAFolderIsRefusedBeforeTheRender) {
         SCOPED_TRACE(args.back());
         const RunResult run = runBounded(args, 30s);
         EXPECT_EQ(run.status, 2) << run.error;
-        EXPECT_TRUE(isOneLine(run.error)) << run.error;
+        EXPECT_TRUE(isOneLine(run.error, "orvanth-capture")) << run.error;
         EXPECT_NE(run.error.find("is a folder, not a file"), std::string::npos) << run.error;
     }
 }
@@ -195,7 +205,7 @@ TEST(CaptureFolder, ARerunClearsWhatAKilledVideoLeft) {
     while (partials().empty() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
     std::this_thread::sleep_for(500ms);
     kill(child.pid, SIGKILL);
-    EXPECT_EQ(finishCapture(child).status, 128 + SIGKILL);
+    EXPECT_EQ(finishProgram(child).status, 128 + SIGKILL);
     ASSERT_EQ(partials().size(), 1u) << "the kill left the video's temporary";
 
     const RunResult rerun = runBounded(args("0.5"));

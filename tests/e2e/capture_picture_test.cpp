@@ -6,12 +6,18 @@
 
 #include "animation/demo_tick.h"
 #include "host/demo_time.h"
-#include "tests/e2e/capture_e2e_support.h"
+#include "tests/support/capture_tool.h"
+#include "tests/support/files.h"
+#include "tests/support/in_process_frames.h"
+#include "tests/support/pictures.h"
+#include "tests/support/program_run.h"
 #include "tests/support/virtual_display.h"
 #include "tests/support/gl_context.h"
 
 namespace orvanth::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kTolerance = 1;  // levels of 255; the tool and this process run the same programs on the same GL
 
@@ -121,7 +127,7 @@ TEST_F(CapturePictures, TheStripIsReadFromTheWorkingFolderByDefault) {
     fs::copy_file(strip, withStrip / kShoutOutStripFile);
     const InProcessFrames frames(strip);
 
-    tools::ChildSettings settings = captureSettings();
+    tools::ChildSettings settings = pipedOutput();
     settings.workingDirectory = withStrip.string();
     RunResult run = runCapture(small({"--at", "9", "--out", "still.png"}), settings);
     ASSERT_EQ(run.status, 0) << run.error;
@@ -141,7 +147,7 @@ TEST_F(CapturePictures, TheStripIsReadFromTheWorkingFolderByDefault) {
 TEST_F(CapturePictures, WithoutADisplayTheSamePicture) {
     ORVANTH_REQUIRE_GL();
     const InProcessFrames frames(strip);
-    tools::ChildSettings settings = captureSettings();
+    tools::ChildSettings settings = pipedOutput();
     settings.environment = environmentWithout({"DISPLAY", "WAYLAND_DISPLAY"});
     const fs::path still = dir / "headless.png";
     const RunResult run = runCapture(small({"--at", "100.25", "--out", still.string(), "--strip", strip.string()}),
@@ -159,7 +165,7 @@ TEST_F(CapturePictures, OnADisplayWithoutGlTheSamePicture) {
     const VirtualDisplay display(320, 180, {"-extension", "GLX"});
     ASSERT_TRUE(display.running());
     const InProcessFrames frames(strip);
-    tools::ChildSettings settings = captureSettings();
+    tools::ChildSettings settings = pipedOutput();
     settings.environment = environmentWithout({"DISPLAY", "WAYLAND_DISPLAY"}, {"DISPLAY=" + display.name()});
     const fs::path still = dir / "no-glx.png";
     const RunResult run = runCapture(small({"--at", "100.25", "--out", still.string(), "--strip", strip.string()}),

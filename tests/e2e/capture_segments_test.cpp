@@ -5,28 +5,26 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/capture_e2e_support.h"
+#include "tests/support/capture_tool.h"
+#include "tests/support/files.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/pictures.h"
+#include "tests/support/program_run.h"
+#include "tests/support/wave_fixtures.h"
+#include "tools/capture/frame_folder.h"
 
 namespace orvanth::test {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int kSegmentWidth = 128;
 constexpr int kSegmentHeight = 72;
-
-std::string bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 // The video's frames decoded to RGB, one string per frame.
 std::vector<std::string> decodedFrames(const fs::path& file) {
@@ -222,17 +220,17 @@ TEST_F(CaptureSegments, TheJoinedVideoHasOneMachinesFramesTimesAndSound) {
     for (const char* what : {"lost", "another soundtrack"}) {
         SCOPED_TRACE(what);
         const fs::path sound = segments / "soundtrack_000090-000109.m4a";
-        const std::string kept = bytesOf(sound);
+        const std::string kept = readFile(sound);
         if (std::string(what) == "lost") fs::remove(sound);
-        else writeBytes(segments / "soundtrack_000090-000109.txt",
-                        std::regex_replace(bytesOf(segments / "soundtrack_000090-000109.txt"),
+        else writeFile(segments / "soundtrack_000090-000109.txt",
+                        std::regex_replace(readFile(segments / "soundtrack_000090-000109.txt"),
                                            std::regex("soundtrack [0-9a-f]+"), "soundtrack 0123456789abcdef"));
         const fs::path joined = dir / "joined again.mp4";
         const RunResult run = join(joined);
         ASSERT_EQ(run.status, 0) << run.error;
         EXPECT_NE(run.error.find("the sound encoded here"), std::string::npos) << run.error;
         EXPECT_TRUE(decodedSound(joined) == decodedSound(dir / "one machine.mp4"));
-        writeBytes(sound, kept);
+        writeFile(sound, kept);
     }
 
     // Segment by segment, against one machine's video of that segment's span alone: equal, frame for frame.
@@ -258,8 +256,8 @@ TEST_F(CaptureSegments, TheJoinRefusesALostDamagedOrForeignSegment) {
     makeAllSegments();
     const fs::path second = segments / kSegmentFiles[1];
     const fs::path record = segments / "segment_000096-000101.txt";
-    const std::string goodSegment = bytesOf(second);
-    const std::string goodRecord = bytesOf(record);
+    const std::string goodSegment = readFile(second);
+    const std::string goodRecord = readFile(record);
     const auto recordWith = [&](const std::string& from, const std::string& to) {
         std::string text = goodRecord;
         const std::size_t at = text.find(from);
@@ -282,14 +280,14 @@ TEST_F(CaptureSegments, TheJoinRefusesALostDamagedOrForeignSegment) {
          "segment_000096-000101.mp4 in " + segments.string() + "/ is not the file its record describes"},
         {"without its record", [&] { fs::remove(record); }, "segment_000096-000101.mp4 in " + segments.string() +
                                                                 "/ has no record"},
-        {"its record cut short", [&] { writeBytes(record, goodRecord.substr(0, goodRecord.find("\nhash ") + 1)); },
+        {"its record cut short", [&] { writeFile(record, goodRecord.substr(0, goodRecord.find("\nhash ") + 1)); },
          "segment_000096-000101.txt is not a segment's record that can be read"},
-        {"another build", [&] { writeBytes(record, recordWith(programLine, "program 0123456789abcdef")); },
+        {"another build", [&] { writeFile(record, recordWith(programLine, "program 0123456789abcdef")); },
          "the frames of segment_000096-000101.mp4 in " + segments.string() +
              "/ were drawn by another build of the demo (segment_000096-000101.txt)"},
-        {"another rate", [&] { writeBytes(record, recordWith("fps 10", "fps 30")); }, "are at 30 fps, not 10"},
-        {"another size", [&] { writeBytes(record, recordWith("size 128x72", "size 64x36")); }, "are 64x36, not 128x72"},
-        {"other settings", [&] { writeBytes(record, recordWith("-crf 18", "-crf 30")); },
+        {"another rate", [&] { writeFile(record, recordWith("fps 10", "fps 30")); }, "are at 30 fps, not 10"},
+        {"another size", [&] { writeFile(record, recordWith("size 128x72", "size 64x36")); }, "are 64x36, not 128x72"},
+        {"other settings", [&] { writeFile(record, recordWith("-crf 18", "-crf 30")); },
          "were encoded with other settings"},
     };
     const fs::path video = dir / "joined.mp4";
@@ -298,13 +296,13 @@ TEST_F(CaptureSegments, TheJoinRefusesALostDamagedOrForeignSegment) {
         c.damage();
         const RunResult run = join(video);
         EXPECT_EQ(run.status, 2);
-        EXPECT_TRUE(isOneLine(run.error)) << run.error;
+        EXPECT_TRUE(isOneLine(run.error, "orvanth-capture")) << run.error;
         EXPECT_NE(run.error.find(c.said), std::string::npos) << run.error;
         EXPECT_NE(run.error.find(video.string() + " was not written"), std::string::npos) << run.error;
         EXPECT_FALSE(fs::exists(video));
         EXPECT_TRUE(noTemporaryIn(dir));
-        writeBytes(second, goodSegment);
-        writeBytes(record, goodRecord);
+        writeFile(second, goodSegment);
+        writeFile(record, goodRecord);
     }
     const RunResult run = join(video);
     ASSERT_EQ(run.status, 0) << run.error;
@@ -317,7 +315,7 @@ TEST_F(CaptureSegments, AShardRunAgainRemakesOnlyWhatIsNotWholeAndRefusesAForeig
     ORVANTH_REQUIRE_GL();
     makeAllSegments();
     const fs::path last = segments / kSegmentFiles[3];
-    const std::string lastBytes = bytesOf(last);
+    const std::string lastBytes = readFile(last);
     const auto untouched = fs::last_write_time(segments / kSegmentFiles[0]);
 
     // Shard 0's segments: the last one cut short, the frames of the first one gone (its segment is whole).
@@ -329,19 +327,19 @@ TEST_F(CaptureSegments, AShardRunAgainRemakesOnlyWhatIsNotWholeAndRefusesAForeig
     EXPECT_NE(run.error.find("shard 0/3: 1 frames drawn, 1 already there; 1 segments encoded, 1 already there"),
               std::string::npos)
         << run.error;
-    EXPECT_EQ(bytesOf(last), lastBytes) << "the same settings make the same file";
+    EXPECT_EQ(readFile(last), lastBytes) << "the same settings make the same file";
     EXPECT_EQ(fs::last_write_time(segments / kSegmentFiles[0]), untouched);
     EXPECT_FALSE(fs::exists(frames / "frame_000090.png")) << "a whole segment's frames are not drawn again";
 
     const fs::path record = segments / "segment_000102-000107.txt";
-    std::string text = bytesOf(record);
+    std::string text = readFile(record);
     text.replace(text.find("fps 10"), 6, "fps 30");
-    writeBytes(record, text);
+    writeFile(record, text);
     fs::remove(frames / "frame_000096.png");  // shard 1's
     const auto framesBefore = framesIn(frames);
     run = shard(1, 3);
     EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(isOneLine(run.error)) << run.error;
+    EXPECT_TRUE(isOneLine(run.error, "orvanth-capture")) << run.error;
     EXPECT_NE(run.error.find("the frames of segment_000102-000107.mp4 in " + segments.string() +
                              "/ are at 30 fps, not 10 (segment_000102-000107.txt): use another folder"),
               std::string::npos)
@@ -370,7 +368,7 @@ TEST_F(CaptureSegments, SegmentOptionsThatCannotWorkAreRefused) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const RunResult run = runCapture(args);
         EXPECT_EQ(run.status, 2);
-        EXPECT_TRUE(isOneLine(run.error)) << run.error;
+        EXPECT_TRUE(isOneLine(run.error, "orvanth-capture")) << run.error;
         EXPECT_NE(run.error.find(c.said), std::string::npos) << run.error;
     }
     EXPECT_FALSE(fs::exists(dir / "s"));

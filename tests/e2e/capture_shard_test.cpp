@@ -2,25 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/capture_e2e_support.h"
+#include "tests/support/capture_tool.h"
+#include "tests/support/files.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/pictures.h"
+#include "tests/support/program_run.h"
+#include "tests/support/wave_fixtures.h"
 
 namespace orvanth::test {
 namespace {
 
-std::string bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool isOneLine(const std::string& text) {
-    return text.rfind("orvanth-capture: ", 0) == 0 && text.find('\n') == text.size() - 1;
-}
+namespace fs = std::filesystem;
 
 class CaptureShards : public testing::Test {
 protected:
@@ -65,7 +60,7 @@ TEST_F(CaptureShards, ShardsTogetherGiveTheFramesOfOneRunByteForByte) {
             << run.error;
         EXPECT_EQ(framesIn(shared), after[k]);
     }
-    for (const std::string& name : kAllFrames) EXPECT_EQ(bytesOf(shared / name), bytesOf(whole / name)) << name;
+    for (const std::string& name : kAllFrames) EXPECT_EQ(readFile(shared / name), readFile(whole / name)) << name;
 }
 
 // A shard that a scheduler runs again does no work twice; a frame cut short (a node lost mid-write on a
@@ -75,7 +70,7 @@ TEST_F(CaptureShards, ARepeatedShardDrawsOnlyWhatIsNotThereWhole) {
     const fs::path shared = dir / "shared";
     ASSERT_EQ(capture(shared, {"--shard", "1/3", "--quiet"}).status, 0);
     ASSERT_EQ(framesIn(shared), (std::vector<std::string>{"frame_000091.png", "frame_000094.png"}));
-    const std::string good = bytesOf(shared / "frame_000094.png");
+    const std::string good = readFile(shared / "frame_000094.png");
     const auto untouched = fs::last_write_time(shared / "frame_000091.png");
 
     RunResult run = capture(shared, {"--shard", "1/3"});
@@ -86,7 +81,7 @@ TEST_F(CaptureShards, ARepeatedShardDrawsOnlyWhatIsNotThereWhole) {
     run = capture(shared, {"--shard", "1/3"});
     ASSERT_EQ(run.status, 0) << run.error;
     EXPECT_NE(run.error.find("shard 1/3: 1 frames drawn, 1 already there"), std::string::npos) << run.error;
-    EXPECT_EQ(bytesOf(shared / "frame_000094.png"), good);
+    EXPECT_EQ(readFile(shared / "frame_000094.png"), good);
     EXPECT_EQ(fs::last_write_time(shared / "frame_000091.png"), untouched);
 }
 
@@ -104,7 +99,7 @@ TEST_F(CaptureShards, AssemblyRefusesAFolderWithAGapAndEncodesAWholeOne) {
     fs::resize_file(frames / "frame_000095.png", 100);
     RunResult run = runCapture(assemble);
     EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(isOneLine(run.error)) << run.error;
+    EXPECT_TRUE(isOneLine(run.error, "orvanth-capture")) << run.error;
     EXPECT_NE(run.error.find("lacks 2 of the 6 frames of 9 to 9.6 s at 10 fps (missing or cut short): "
                              "frame_000092.png, frame_000095.png"),
               std::string::npos)

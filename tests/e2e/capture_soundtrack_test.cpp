@@ -1,14 +1,20 @@
 // orvanth-capture with a soundtrack the demo would refuse: one line naming why and status 2, before any GL or
 // ffmpeg is started and without reading the samples; the default soundtrack refused only takes the sound away.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/capture_e2e_support.h"
-#include "tests/unit/mci_test_support.h"
+#include "tests/support/capture_tool.h"
+#include "tests/support/files.h"
+#include "tests/support/program_run.h"
+#include "tests/support/wave_fixtures.h"
 
 namespace orvanth::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(CaptureSoundtrack, ANamedSoundtrackTheDemoWouldRefuseGetsOneLineAndStatusTwo) {
     const fs::path dir = scratchFolder("capture_refused_soundtrack");
@@ -37,14 +43,14 @@ TEST(CaptureSoundtrack, ANamedSoundtrackTheDemoWouldRefuseGetsOneLineAndStatusTw
         // The span would come from the soundtrack (no --to): a sequence, which needs no ffmpeg.
         const RunResult run = runCapture({"--from", "0", "--fps", "1", "--out", (out / "frames").string() + "/",
                                           "--soundtrack", music.string()},
-                                         captureSettings());
+                                         pipedOutput());
         EXPECT_EQ(run.status, 2);
-        EXPECT_TRUE(isOneLine(run.error)) << run.error;
+        EXPECT_TRUE(isOneLine(run.error, "orvanth-capture")) << run.error;
         EXPECT_NE(run.error.find("cannot use the soundtrack " + music.string() + ": it " + c.said), std::string::npos) << run.error;
         EXPECT_TRUE(!fs::exists(out / "frames") || filesIn(out / "frames").empty());
         // A check of a video run says the same, not something about the span the soundtrack would give.
         const RunResult check = runCapture({"--check", "--soundtrack", music.string(), "--out", (out / "z.mp4").string()},
-                                           captureSettings());
+                                           pipedOutput());
         EXPECT_EQ(check.status, 2);
         EXPECT_EQ(check.error, run.error);
         fs::remove(music);

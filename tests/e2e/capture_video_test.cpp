@@ -10,12 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/capture_e2e_support.h"
+#include "tests/support/capture_tool.h"
+#include "tests/support/files.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/in_process_frames.h"
+#include "tests/support/pictures.h"
+#include "tests/support/wave_fixtures.h"
 #include "tools/capture/capture_options.h"
+#include "tools/capture/frame_folder.h"
 
 namespace orvanth::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The first video frame decoded, as RGBA bottom row first like a GL read.
 PixelsRGBA8 firstFrame(const fs::path& file) {
@@ -108,7 +115,7 @@ TEST(CaptureVideo, AnInterruptedVideoHoldsTheFramesMadeWithTheirSound) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     kill(child.pid, SIGINT);
-    const RunResult run = finishCapture(child);
+    const RunResult run = finishProgram(child);
     ASSERT_EQ(run.status, 130) << run.error;
 
     const std::string holds = "holds ";
@@ -131,7 +138,7 @@ TEST(CaptureVideo, WithoutTheSoundtrackTheVideoIsSilentAndSaysSo) {
     ORVANTH_REQUIRE_GL();
     const fs::path dir = scratchFolder("silent_video");
     const fs::path strip = writeStripFixture(dir / "strip.png");
-    tools::ChildSettings settings = captureSettings();
+    tools::ChildSettings settings = pipedOutput();
     settings.workingDirectory = dir.string();
     const RunResult run = runCapture({"--from", "1", "--to", "1.3", "--fps", "10", "--size", "64x36", "--out",
                                       "silent.mp4", "--strip", strip.string(), "--quiet"},
@@ -163,7 +170,7 @@ TEST(CaptureVideo, ASoundtrackCutShortDuringTheVideoIsWarnedOf) {
     };
     while (!started() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     fs::resize_file(music, 44 + 8000);  // half a second of sound left
-    const RunResult run = finishCapture(child);
+    const RunResult run = finishProgram(child);
     ASSERT_EQ(run.status, 0) << run.error;
     EXPECT_NE(run.error.find("music.wav changed while the video was made"), std::string::npos) << run.error;
     EXPECT_TRUE(fs::exists(dir / "v.mkv"));
@@ -196,7 +203,7 @@ TEST(CaptureVideo, TwoRunsOfTheSameVideoAtOnceEachEndWithAWholeVideo) {
     ASSERT_EQ(kill(first.pid, SIGSTOP), 0);
     const RunResult second = runCapture(args);
     ASSERT_EQ(kill(first.pid, SIGCONT), 0);
-    const RunResult firstEnd = finishCapture(first);
+    const RunResult firstEnd = finishProgram(first);
     EXPECT_EQ(second.status, 0) << second.error;
     EXPECT_EQ(firstEnd.status, 0) << firstEnd.error;
     const std::vector<Stream> streams = streamsOf(video);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/demo_screen.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tools/common/png_image.h"

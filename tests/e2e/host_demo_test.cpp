@@ -17,6 +17,7 @@
 #include "demo_facts.h"
 #include "tests/fixtures/oversized_images.h"
 #include "tests/support/demo_screen.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/virtual_display.h"

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "data_files.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/virtual_display.h"

@@ -8,18 +8,17 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "data_files.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/private_sound_server.h"
 #include "tests/support/process.h"
 #include "tests/support/virtual_display.h"
-#include "tests/unit/mci_test_support.h"
+#include "tests/support/wave_fixtures.h"
 
 namespace orvanth::test {
 namespace {
@@ -37,14 +36,9 @@ struct Driver {
 
 void PrintTo(const Driver& driver, std::ostream* out) { *out << driver.name; }
 
-std::string readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The samples of a 16-bit wave file.
 std::string waveSamples(const fs::path& file) {
-    const std::string bytes = readBytes(file);
+    const std::string bytes = readFile(file);
     const std::size_t data = bytes.find("data", 12);
     return data == std::string::npos ? std::string() : bytes.substr(data + 8);
 }

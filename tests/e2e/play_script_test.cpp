@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 
@@ -21,13 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void writeProgram(const fs::path& path, const std::string& text) {
     std::ofstream(path) << "#!/usr/bin/env bash\n" << text;
@@ -38,7 +31,7 @@ bool processAlive(const std::string& pidText) {
     if (pidText.empty()) return false;
     const int pid = std::stoi(pidText);
     // A zombie has finished: only a process that still runs counts.
-    const std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
     if (stat.empty()) return false;
     const auto state = stat.find(") ");
     return state != std::string::npos && stat[state + 2] != 'Z';
@@ -82,7 +75,7 @@ struct PlaySandbox {
         return std::make_unique<ChildProcess>(options);
     }
 
-    std::string recorded(const char* what) const { return readText(record / what); }
+    std::string recorded(const char* what) const { return readFile(record / what); }
 };
 
 TEST(PlayScript, InstallsAndBuildsOnlyWhatThePlayNeedsAndKeepsWholeScreenshots) {
@@ -117,7 +110,7 @@ TEST(PlayScript, InstallsAndBuildsOnlyWhatThePlayNeedsAndKeepsWholeScreenshots) 
         const std::string name = entry.path().filename().string();
         EXPECT_NE(name.front(), '.') << "a part-written screenshot was left: " << entry.path();
         // A whole PNG ends with its IEND chunk.
-        const std::string bytes = readText(entry.path());
+        const std::string bytes = readFile(entry.path());
         ASSERT_GT(bytes.size(), 12u) << entry.path();
         EXPECT_EQ(bytes.substr(1, 3), "PNG") << entry.path();
         EXPECT_EQ(bytes.substr(bytes.size() - 8, 4), "IEND") << entry.path();

@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "data_files.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
-#include "tests/unit/mci_test_support.h"
+#include "tests/support/wave_fixtures.h"
 #include "tools/common/child_process.h"
 
 namespace orvanth::test {

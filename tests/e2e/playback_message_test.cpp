@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "tests/support/environment.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
-#include "tests/unit/mci_test_support.h"
+#include "tests/support/wave_fixtures.h"
 
 namespace orvanth::test {
 namespace {

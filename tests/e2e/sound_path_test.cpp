@@ -7,18 +7,18 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "data_files.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/slow_folder.h"
 #include "tests/support/virtual_display.h"
+#include "tests/support/wave_fixtures.h"
 #include "tests/support/x11_screen.h"
-#include "tests/unit/mci_test_support.h"
 
 namespace orvanth::test {
 namespace {
@@ -142,8 +142,7 @@ TEST(DemoOnASlowDisk, TheMusicKeepsItsOwnClockAndEndsWithIt) {
     ASSERT_TRUE(end.has_value()) << "the demo did not end by itself";
     EXPECT_EQ(end->exitCode, 18) << demo->stderrText();
 
-    std::ifstream in(played, std::ios::binary);
-    const std::string device((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string device = readFile(played);
     // Device time 0 is the play; before it the device played silence while paused. The first frame heard says
     // where the play was, and every other frame heard must be the sound's frame at the same distance from it.
     const std::size_t frames = device.size() / kFrameBytes;

@@ -2,10 +2,9 @@
 // README gives the same line for each tool.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tools/common/tool_report.h"
@@ -14,8 +13,7 @@ namespace orvanth::test {
 namespace {
 
 TEST(ToolExitStatus, EachToolsHelpAndTheReadmeGiveTheSameLineFromTheOneTable) {
-    std::ifstream file(sourceDir() / "README.md");
-    const std::string readme{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string readme = readFile(sourceDir() / "README.md");
     ASSERT_FALSE(readme.empty());
     for (const char* tool : {"orvanth-capture", "orvanth-view", "orvanth-tracks"}) {
         SCOPED_TRACE(tool);

@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/paths.h"
+#include "tests/support/program_run.h"
 #include "tools/common/child_process.h"
 #include "tools/common/tool_report.h"
 
@@ -110,14 +110,10 @@ Ended runAsUser(const std::vector<std::string>& args, const fs::path& workingDir
     settings.workingDirectory = workingDirectory.string();
     settings.environment = tools::changedEnvironment(
         {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}});
-    tools::RunningChild child;
-    int errorNumber = 0;
-    EXPECT_TRUE(tools::startChild(argv, settings, child, errorNumber)) << argv[0] << ": " << std::strerror(errorNumber);
+    const RunResult run = runProgram(argv, settings);
     Ended ended;
-    std::thread reader([&] { ended.error = tools::readAll(child.error); });
-    tools::readAll(child.output);
-    reader.join();
-    ended.status = tools::waitForChild(child);
+    ended.status = run.status;
+    ended.error = run.error;
     return ended;
 }
 

@@ -1,13 +1,10 @@
 // orvanth-tracks driven from outside: the CSV it prints, its refusals, and the plot it draws.
-#include <unistd.h>
 
 #include <bit>
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "animation/parameter_tracks.h"
+#include "tests/support/files.h"
+#include "tests/support/program_run.h"
 #include "tests/support/frozen_script/frozen_tables.h"
 #include "tests/support/paths.h"
 #include "tools/common/child_process.h"
@@ -29,40 +28,15 @@ struct ToolRun {
     std::string err;
 };
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// A folder of this test process's own: ctest runs the tests of this file in parallel processes.
-std::filesystem::path ScratchDir() {
-    const std::filesystem::path dir = test::testBuildDir() / ("tracks_tool." + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-// Runs the tool from the run folder with its standard output and error going to files in the scratch folder.
+// Runs the tool from the run folder, its standard output and error piped back.
 ToolRun RunTracks(const std::vector<std::string>& args) {
-    const std::string outPath = (ScratchDir() / "stdout").string();
-    const std::string errPath = (ScratchDir() / "stderr").string();
-    const std::string tool = (test::runDir() / "orvanth-tracks").string();
-
-    tools::ChildSettings settings;
-    settings.outputFile = outPath;
-    settings.errorFile = errPath;
-    std::vector<std::string> argv{tool};
+    std::vector<std::string> argv{(test::runDir() / "orvanth-tracks").string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    tools::RunningChild child;
-    int error = 0;
+    const test::RunResult result = test::runProgram(argv);
     ToolRun run;
-    if (!tools::startChild(argv, settings, child, error)) {
-        ADD_FAILURE() << "cannot start " << tool << ": " << std::strerror(error);
-        return run;
-    }
-    const int status = tools::waitForChild(child);
-    if (status < 128) run.status = status;
-    run.out = ReadFile(outPath);
-    run.err = ReadFile(errPath);
+    if (result.status >= 0 && result.status < 128) run.status = result.status;
+    run.out = result.output;
+    run.err = result.error;
     return run;
 }
 
@@ -163,11 +137,12 @@ TEST(TracksTool, PrintsTheFrozenTablesValuesAtManyTimes) {
 
 // A copy of the script with one row changed: the tool shows the change and only it.
 TEST(TracksTool, ReadsAnEditedScriptGivenWithScript) {
-    std::string text = ReadFile(test::sourceDir() / "animation/script.keys");
+    const std::filesystem::path dir = test::scratchFolder();
+    std::string text = test::readFile(test::sourceDir() / "animation/script.keys");
     const std::string row = "\n  16                0  -1.35         38\n";
     ASSERT_NE(text.find(row), std::string::npos);
     text.replace(text.find(row), row.size(), "\n  16                0  -1.35         40.5\n");
-    const std::filesystem::path edited = ScratchDir() / "edited.keys";
+    const std::filesystem::path edited = dir / "edited.keys";
     std::ofstream(edited, std::ios::binary) << text;
 
     const ToolRun run = RunTracks({"--script", edited.string(), "8", "12", "16", "20"});
@@ -184,23 +159,24 @@ TEST(TracksTool, ReadsAnEditedScriptGivenWithScript) {
 
 // A broken script: the reader's one line, naming the file and the line, status 2, nothing printed.
 TEST(TracksTool, RefusesABrokenScriptWithOneLineAndStatus2) {
-    std::string text = ReadFile(test::sourceDir() / "animation/script.keys");
+    const std::filesystem::path dir = test::scratchFolder();
+    std::string text = test::readFile(test::sourceDir() / "animation/script.keys");
     const std::string row = "\n  16                0  -1.35         38\n";
     const std::size_t at = text.find(row);
     ASSERT_NE(at, std::string::npos);
     const long line = std::count(text.begin(), text.begin() + static_cast<long>(at), '\n') + 2;
     text.replace(at, row.size(), "\n  16                0  -1.35\n");
-    const std::filesystem::path broken = ScratchDir() / "broken.keys";
+    const std::filesystem::path broken = dir / "broken.keys";
     std::ofstream(broken, std::ios::binary) << text;
 
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--script", broken.string(), "3"},
-                                                 {"--script", broken.string(), "--plot", (ScratchDir() / "p.png").string()},
-                                                 {"--script", (ScratchDir() / "none.keys").string(), "3"}}) {
+                                                 {"--script", broken.string(), "--plot", (dir / "p.png").string()},
+                                                 {"--script", (dir / "none.keys").string(), "3"}}) {
         const ToolRun run = RunTracks(args);
         EXPECT_EQ(run.status, 2) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(Split(run.err, '\n').size(), 1u) << run.err;
-        EXPECT_FALSE(std::filesystem::exists(ScratchDir() / "p.png"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "p.png"));
         if (args[1] == broken.string()) {
             EXPECT_EQ(run.err, "orvanth-tracks: " + broken.string() + ":" + std::to_string(line) +
                                    ": a row of 'ro' is a time and 3 values, not 2\n");
@@ -211,6 +187,7 @@ TEST(TracksTool, RefusesABrokenScriptWithOneLineAndStatus2) {
 }
 
 TEST(TracksTool, RefusesWhatIsNotATimeWithOneLineAndStatus2) {
+    const std::filesystem::path dir = test::scratchFolder();
     for (const std::string bad : {"abc", "", "5s", "nan", "1e60", " 3"}) {
         const ToolRun run = RunTracks({"12", bad});
         EXPECT_EQ(run.status, 2) << "'" << bad << "'";
@@ -219,7 +196,7 @@ TEST(TracksTool, RefusesWhatIsNotATimeWithOneLineAndStatus2) {
         EXPECT_EQ(Split(run.err, '\n').size(), 1u) << run.err;
     }
     // Nothing to do, an unknown option, a missing value, times and a plot at once: one line each, nothing drawn.
-    const std::filesystem::path png = ScratchDir() / "refused.png";
+    const std::filesystem::path png = dir / "refused.png";
     struct Case {
         std::vector<std::string> args;
         const char* said;
@@ -238,14 +215,14 @@ TEST(TracksTool, RefusesWhatIsNotATimeWithOneLineAndStatus2) {
         EXPECT_FALSE(std::filesystem::exists(png)) << c.said;
     }
     // A plot's name must name a format it is drawn in.
-    const ToolRun jpeg = RunTracks({"--plot", (ScratchDir() / "p.jpg").string()});
+    const ToolRun jpeg = RunTracks({"--plot", (dir / "p.jpg").string()});
     EXPECT_EQ(jpeg.status, 2);
-    EXPECT_NE(jpeg.err.find("'" + (ScratchDir() / "p.jpg").string() + "' names no format the plot is drawn in: give "
+    EXPECT_NE(jpeg.err.find("'" + (dir / "p.jpg").string() + "' names no format the plot is drawn in: give "
                             "FILE.png, FILE.svg or FILE.pdf"),
               std::string::npos)
         << jpeg.err;
     EXPECT_EQ(Split(jpeg.err, '\n').size(), 1u) << jpeg.err;
-    EXPECT_FALSE(std::filesystem::exists(ScratchDir() / "p.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "p.jpg"));
     // The tools' one number grammar: what the capture tool takes as a time, this one does, as the nearest float.
     const ToolRun tiny = RunTracks({"1e-320"});
     EXPECT_EQ(tiny.status, 0) << tiny.err;
@@ -268,10 +245,11 @@ TEST(TracksTool, HelpNamesTheTimesAndThePlot) {
 }
 
 TEST(TracksTool, PlotsTheScriptAsAPng) {
-    const std::filesystem::path png = ScratchDir() / "script.png";
+    const std::filesystem::path dir = test::scratchFolder();
+    const std::filesystem::path png = dir / "script.png";
     const ToolRun run = RunTracks({"--plot", png.string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string bytes = ReadFile(png);
+    const std::string bytes = test::readFile(png);
     ASSERT_GT(bytes.size(), 24u);
     EXPECT_EQ(bytes.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
     // The header chunk gives the picture's size, big-endian.
@@ -284,17 +262,17 @@ TEST(TracksTool, PlotsTheScriptAsAPng) {
     EXPECT_EQ(be32(20), 1750u);
 
     // The file named after an equals sign: the same picture.
-    const std::filesystem::path again = ScratchDir() / "script-again.png";
+    const std::filesystem::path again = dir / "script-again.png";
     const ToolRun equals = RunTracks({"--plot=" + again.string()});
     ASSERT_EQ(equals.status, 0) << equals.err;
-    EXPECT_EQ(ReadFile(again), bytes);
+    EXPECT_EQ(test::readFile(again), bytes);
 
     // The other formats, as their names ask.
     for (const auto& [name, signature] : {std::pair{"script.svg", "<?xml"}, std::pair{"script.PDF", "%PDF"}}) {
-        const std::filesystem::path file = ScratchDir() / name;
+        const std::filesystem::path file = dir / name;
         const ToolRun other = RunTracks({"--plot", file.string()});
         ASSERT_EQ(other.status, 0) << other.err;
-        EXPECT_EQ(ReadFile(file).rfind(signature, 0), 0u) << name;
+        EXPECT_EQ(test::readFile(file).rfind(signature, 0), 0u) << name;
     }
 
     const ToolRun unwritable = RunTracks({"--plot", (png.parent_path() / "missing" / "script.png").string()});

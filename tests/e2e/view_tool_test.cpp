@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,8 +20,10 @@
 #include <nlohmann/json.hpp>
 
 #include "data_files.h"
-#include "tests/e2e/capture_e2e_support.h"
+#include "tests/support/capture_tool.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
+#include "tests/support/pictures.h"
 #include "tests/support/process.h"
 #include "tests/support/virtual_display.h"
 #include "tests/support/x11_screen.h"
@@ -57,13 +58,6 @@ std::optional<Title> readTitle(const std::string& text) {
     std::smatch match;
     if (!std::regex_match(text, match, pattern)) return std::nullopt;
     return Title{text, match[1].str(), match[2].str() == "playing", match[3].str(), match[4].matched, match[5].str()};
-}
-
-std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 void writeText(const fs::path& file, const std::string& text) {
@@ -482,7 +476,7 @@ TEST(ViewShaders, AnEditIsSeenABrokenEditKeepsTheLastPictureAndAFixRecovers) {
 
     // An edit that changes the colour: the composite keeps only the green channel.
     const fs::path composite = shaders / "composite.glsl";
-    const std::string text = readText(composite);
+    const std::string text = readFile(composite);
     const std::string line = "    fragColor = S + bloom;";
     const std::size_t at = text.find(line);
     ASSERT_NE(at, std::string::npos);
@@ -525,7 +519,7 @@ TEST(ViewShaders, AnEditIsSeenABrokenEditKeepsTheLastPictureAndAFixRecovers) {
     EXPECT_TRUE(viewer.waitForPicture([&](const Screenshot& shot) { return samePicture(shot, original); }, 10s));
 
     // A file two programs share builds both again, and only them.
-    writeText(shaders / "blur.glsl", readText(shaders / "blur.glsl") + "// a comment\n");
+    writeText(shaders / "blur.glsl", readFile(shaders / "blur.glsl") + "// a comment\n");
     EXPECT_TRUE(viewer.waitForOutput(
         "blur.glsl changed: built the horizontal blur program, the vertical blur program again in", 10s));
     EXPECT_TRUE(samePicture(viewer.picture(), original)) << "only the passes from the blur on were drawn again";
@@ -556,7 +550,7 @@ TEST(ViewScript, AKeyChangedInTheFileChangesThePictureABrokenSaveKeepsItAndAFixR
     Viewer viewer({"--at", "16", "--paused", "--scale", "2", "--script", "script.keys"}, copyScript);
     ASSERT_TRUE(viewer.display().running());
     const fs::path file = viewer.folder() / "script.keys";
-    const std::string original = readText(file);
+    const std::string original = readFile(file);
     Title title;
     ASSERT_TRUE(viewer.waitForTime("16.000", title));
     EXPECT_EQ(title.scriptProblem, "");
@@ -598,7 +592,7 @@ TEST(ViewScript, AKeyChangedInTheFileChangesThePictureABrokenSaveKeepsItAndAFixR
 TEST(ViewScript, CutKeysFollowTheScriptFile) {
     const std::string pair = "\n  46           -10.73  -3.28      29.44\n  46+step      -10.73  -3.28       22.6\n";
     const std::string moved = "\n  47           -10.73  -3.28      29.44\n  47+step      -10.73  -3.28       22.6\n";
-    const std::string original = readText(sourceDir() / "animation/script.keys");
+    const std::string original = readFile(sourceDir() / "animation/script.keys");
     ASSERT_NE(original.find(pair), std::string::npos);
     std::string later = original;
     later.replace(later.find(pair), pair.size(), moved);
@@ -618,7 +612,7 @@ TEST(ViewPanel, TabShowsItAKeyNudgedAndSavedChangesItsRowAloneAndUndoRestoresIt)
     Viewer viewer({"--at", "16", "--paused", "--scale", "2", "--script", "script.keys"}, copyScript);
     ASSERT_TRUE(viewer.display().running());
     const fs::path file = viewer.folder() / "script.keys";
-    const std::string original = readText(file);
+    const std::string original = readFile(file);
     Title title;
     ASSERT_TRUE(viewer.waitForTime("16.000", title));
     std::this_thread::sleep_for(300ms);
@@ -641,7 +635,7 @@ TEST(ViewPanel, TabShowsItAKeyNudgedAndSavedChangesItsRowAloneAndUndoRestoresIt)
     ASSERT_TRUE(viewer.waitForOutput("saved script.keys", 10s));
     std::string expected = original;
     expected.replace(expected.find(kRowAt16), std::string(kRowAt16).size(), "\n  16                1  -1.35         38\n");
-    EXPECT_EQ(readText(file), expected) << "that row changed and nothing else";
+    EXPECT_EQ(readFile(file), expected) << "that row changed and nothing else";
 
     // Undone step by step and saved again: the file as it was, the picture as it was.
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(viewer.key("ctrl+z"));
@@ -658,7 +652,7 @@ TEST(ViewPanel, TabShowsItAKeyNudgedAndSavedChangesItsRowAloneAndUndoRestoresIt)
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (saves() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
     ASSERT_EQ(saves(), 2) << viewer.process().stdoutText();
-    EXPECT_EQ(readText(file), original);
+    EXPECT_EQ(readFile(file), original);
     EXPECT_TRUE(viewer.waitForPicture([&](const Screenshot& shot) { return sameRows(shot, plain, 0, above); }, 10s));
 
     // Hidden again: the picture alone.

@@ -7,17 +7,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/fixtures/encoded_image.h"
 #include "tests/fixtures/oversized_images.h"
-#include "tests/unit/mci_test_support.h"
+#include "tests/support/wave_fixtures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using orvanth::test::writeFile;
+// The seed writer links none of the tests' libraries: its one file writer is here.
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
 
 void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     writeFile(path, std::string(bytes.begin(), bytes.end()));

@@ -10,7 +10,7 @@
 #include "render/readback.h"
 #include "render/render_pass.h"
 #include "shaders/shader_texts.h"
-#include "tests/gl/render_test_helpers.h"
+#include "tests/support/render_test_helpers.h"
 #include "tests/support/gl_context.h"
 
 namespace orvanth {

@@ -5,7 +5,7 @@
 #include <csignal>
 
 #include "host/frame_loop.h"
-#include "tests/gl/demo_window_fixture.h"
+#include "tests/support/demo_window_fixture.h"
 
 namespace orvanth::test {
 namespace {

@@ -1,7 +1,7 @@
 // The host's GL context on the demo's window: what it offers, and the one-line account of what is missing.
 #include <epoxy/gl.h>
 
-#include "tests/gl/demo_window_fixture.h"
+#include "tests/support/demo_window_fixture.h"
 
 namespace orvanth::test {
 namespace {

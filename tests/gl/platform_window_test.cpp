@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/display_mode.h"
-#include "tests/gl/demo_window_fixture.h"
+#include "tests/support/demo_window_fixture.h"
 
 namespace orvanth::test {
 namespace {

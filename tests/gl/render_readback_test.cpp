@@ -4,7 +4,7 @@
 #include "render/offscreen_target.h"
 #include "render/readback.h"
 #include "render/render_pass.h"
-#include "tests/gl/render_test_helpers.h"
+#include "tests/support/render_test_helpers.h"
 #include "tests/support/gl_context.h"
 
 namespace orvanth {

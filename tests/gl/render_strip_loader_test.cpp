@@ -16,7 +16,7 @@
 #include "render/texture.h"
 #include "tests/fixtures/encoded_image.h"
 #include "tests/fixtures/oversized_images.h"
-#include "tests/gl/render_test_helpers.h"
+#include "tests/support/render_test_helpers.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/paths.h"
 

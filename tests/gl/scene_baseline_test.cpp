@@ -13,6 +13,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include "animation/camera_cuts.h"
 #include "animation/demo_tick.h"
 #include "animation/parameter_tracks.h"
 #include "bench/baseline/baseline_scene.h"
@@ -22,11 +23,10 @@
 #include "render/render_pass.h"
 #include "render/strip_loader.h"
 #include "shaders/shader_texts.h"
-#include "tests/gl/render_test_helpers.h"
+#include "tests/support/render_test_helpers.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/paths.h"
 #include "tests/support/shader_probe.h"
-#include "tools/view/timeline.h"
 
 namespace orvanth::test {
 namespace {
@@ -199,7 +199,7 @@ float fadeAt(float t) {
 TEST(SceneBaseline, TheShippedSceneIsTheBaselineBitForBitAtEveryCameraCut) {
     ORVANTH_REQUIRE_GL();
     std::vector<Moment> moments;
-    for (const double cut : view::cameraCutTimes()) {
+    for (const double cut : cameraCutTimes()) {
         const float key = static_cast<float>(cut);
         // A cut in a faded-out stretch shows black; no cut falls in the greetings.
         const Shows shows = fadeAt(key) == 0.0f ? Shows::Black : Shows::Scene;
@@ -219,7 +219,7 @@ TEST(SceneBaseline, TheShippedSceneIsTheBaselineBitForBitThroughTheBeatPhasesSho
     std::vector<Moment> moments;
     for (float t = kFrom; t <= kTo; t += 2.0f) moments.push_back({"the beat phases' short shots", t, Shows::Scene});
     std::vector<Moment> afterCuts;
-    for (const double cut : view::cameraCutTimes()) {
+    for (const double cut : cameraCutTimes()) {
         const float key = static_cast<float>(cut);
         if (key < kFrom || key > kTo) continue;
         afterCuts.push_back({"a float step after a cut", std::nextafter(key, std::numeric_limits<float>::infinity()),

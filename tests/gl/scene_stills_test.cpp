@@ -23,7 +23,7 @@
 #include "render/render_pass.h"
 #include "render/strip_loader.h"
 #include "shaders/shader_texts.h"
-#include "tests/gl/render_test_helpers.h"
+#include "tests/support/render_test_helpers.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/paths.h"
 

@@ -20,6 +20,7 @@
 #include "render/frame.h"
 #include "render/offscreen_target.h"
 #include "render/pipeline.h"
+#include "tests/support/files.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"

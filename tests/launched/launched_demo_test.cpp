@@ -9,8 +9,9 @@
 #include "data_files.h"
 #include "demo_facts.h"
 #include "tests/support/demo_screen.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
-#include "tests/unit/mci_test_support.h"
+#include "tests/support/wave_fixtures.h"
 
 namespace orvanth::test {
 

@@ -1,3 +1,4 @@
+#include "tests/support/files.h"
 #include "tests/support/private_sound_server.h"
 
 #include <signal.h>
@@ -6,7 +7,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace orvanth::test {
@@ -150,8 +150,7 @@ std::string SinkRecording::stop() {
     recorder_->sendSignal(SIGINT);
     recorder_->waitForEnd(20s);
     recorder_.reset();
-    std::ifstream in(file_, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = readFile(file_);
     // The samples follow the data chunk's head; its size may not have been written, so all that follows counts.
     const std::size_t data = bytes.find("data", 12);
     if (data == std::string::npos) return {};

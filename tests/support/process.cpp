@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 
 namespace orvanth::test {
@@ -60,12 +61,6 @@ std::optional<ProcessEnd> waitOrKill(tools::RunningChild& child, std::chrono::mi
     return std::nullopt;
 }
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 }  // namespace
 
@@ -149,18 +144,6 @@ std::optional<std::string> runAndCapture(const std::vector<std::string>& command
     std::filesystem::remove(outPath, ignored);
     if (!end || !end->exited || end->exitCode != 0) return std::nullopt;
     return output;
-}
-
-std::filesystem::path scratchFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "scratch";
-    for (char& c : name) {
-        if (c == '/') c = '_';
-    }
-    const auto folder = testBuildDir() / "scratch" / name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
 }
 
 }  // namespace orvanth::test

@@ -60,7 +60,4 @@ std::optional<std::string> runAndCapture(const std::vector<std::string>& command
                                          const std::map<std::string, std::optional<std::string>>& environment,
                                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-// A fresh empty folder under the test build folder, named after the running test.
-std::filesystem::path scratchFolder();
-
 }  // namespace orvanth::test

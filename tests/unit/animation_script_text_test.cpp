@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "animation/key_times.h"
 #include "animation/script_text.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 
 namespace orvanth::script {
@@ -41,13 +41,6 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos) text.replace(at, from.size(), to);
     return text;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(ScriptReader, ReadsASmallScriptIntoItsTracks) {
@@ -173,7 +166,7 @@ TEST(ScriptTimes, EveryFloatWrittenReadsBackAsItself) {
 
 TEST(ScriptWriter, WritesTheDemosScriptBackByteForByte) {
     const std::string path = std::string(ORVANTH_SOURCE_DIR) + "/animation/script.keys";
-    const std::string text = readFile(path);
+    const std::string text = test::readFile(path);
     const ScriptRead read = readScriptFile(path);
     ASSERT_TRUE(read.script) << read.problem;
     EXPECT_EQ(writeScript(*read.script, read.script->tracks), text);

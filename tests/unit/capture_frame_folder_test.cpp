@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data_files.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tools/capture/frame_folder.h"
 #include "tools/capture/soundtrack_length.h"
@@ -141,8 +142,7 @@ TEST_F(FrameFolder, TheFirstRunClaimsTheFolderAndOnlyRunsThatAgreeShareIt) {
         const std::string refused = claimFrameFolder(dir.string(), c.wanted, true);
         EXPECT_NE(refused.find(c.said), std::string::npos) << refused;
     }
-    std::ifstream in(dir / kFolderManifest);
-    const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string kept = test::readFile(dir / kFolderManifest);
     EXPECT_EQ(kept, manifestText(tenFps())) << "a refused run leaves the manifest as the first run wrote it";
 }
 

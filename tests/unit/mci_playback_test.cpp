@@ -13,8 +13,10 @@
 
 #include "platform/wave_playback.h"
 #include "platform/win32_standin.h"
+#include "tests/support/environment.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
-#include "tests/unit/mci_test_support.h"
+#include "tests/support/wave_fixtures.h"
 
 namespace orvanth::test {
 namespace {

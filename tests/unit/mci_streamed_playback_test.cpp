@@ -14,8 +14,9 @@
 #include "platform/wave_playback.h"
 #include "platform/win32_standin.h"
 #include "tests/fixtures/pulled_wave_output.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
-#include "tests/unit/mci_test_support.h"
+#include "tests/support/wave_fixtures.h"
 
 namespace orvanth::test {
 namespace {

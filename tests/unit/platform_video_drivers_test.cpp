@@ -1,42 +1,17 @@
 // Which SDL video drivers the demo and the tools try, as the environment names the displays.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "platform/sdl/video_drivers.h"
+#include "tests/support/environment.h"
 
 namespace {
 
 using orvanth::platform::VideoUse;
 using orvanth::platform::videoDrivers;
 
-// Sets or removes an environment variable for one scope, putting the old value back after.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedVariable() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using orvanth::test::ScopedVariable;
 
 TEST(VideoDrivers, OnlyDriversThatReachADisplayAndTheConsoleOnlyForAWindowToBeSeen) {
     struct Case {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "shaders/shader_texts.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 
 namespace orvanth::test {

@@ -9,6 +9,7 @@
 
 #include "render/shader_dialect.h"
 #include "shaders/shader_texts.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 
 namespace orvanth::test {

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "data_files.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
-#include "tests/unit/soundtrack_and_strip_generators.h"
+#include "tests/support/data_file_generators.h"
 
 namespace orvanth::test {
 namespace {
@@ -34,7 +35,7 @@ std::uint32_t littleEndian(const std::string& bytes, std::size_t at, int count) 
 
 // Reads the chunks of a RIFF/WAVE file; format fields stay 0 when a chunk is missing.
 Track readTrack(const std::filesystem::path& path) {
-    const std::string bytes = readWholeFile(path);
+    const std::string bytes = readFile(path);
     Track track;
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return track;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {

@@ -11,7 +11,7 @@
 
 #include "data_files.h"
 #include "tests/support/paths.h"
-#include "tests/unit/soundtrack_and_strip_generators.h"
+#include "tests/support/data_file_generators.h"
 
 namespace orvanth::test {
 namespace {

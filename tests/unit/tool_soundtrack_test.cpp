@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
-#include "tests/unit/mci_test_support.h"
+#include "tests/support/wave_fixtures.h"
 #include "tools/capture/soundtrack_length.h"
 #include "tools/common/data_file.h"
 #include "tools/view/soundtrack.h"

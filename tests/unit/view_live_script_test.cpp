@@ -7,9 +7,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tools/view/live_script.h"
 
@@ -22,13 +22,6 @@ fs::path scratch() {
     const fs::path dir = test::testBuildDir() / ("live_script." + std::to_string(getpid()));
     fs::create_directories(dir);
     return dir;
-}
-
-std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Written, then dated a second back: settled, as a save is by the time the viewer looks again.
@@ -50,7 +43,7 @@ float roZAt16(const LiveScript& script) { return EvaluateTrack(script.tracks()[0
 
 TEST(LiveScript, FollowsSavesKeepsTheLastGoodOneAndRecovers) {
     const fs::path file = scratch() / "script.keys";
-    const std::string original = readText(test::sourceDir() / "animation/script.keys");
+    const std::string original = test::readFile(test::sourceDir() / "animation/script.keys");
     save(file, original);
     LiveScript script;
     std::string problem;
@@ -79,7 +72,7 @@ TEST(LiveScript, FollowsSavesKeepsTheLastGoodOneAndRecovers) {
 
 TEST(LiveScript, AnEditShowsAtOnceAndIsSavedIntoTheFile) {
     const fs::path file = scratch() / "edited.keys";
-    const std::string original = readText(test::sourceDir() / "animation/script.keys");
+    const std::string original = test::readFile(test::sourceDir() / "animation/script.keys");
     save(file, original);
     LiveScript script;
     std::string problem;
@@ -94,7 +87,7 @@ TEST(LiveScript, AnEditShowsAtOnceAndIsSavedIntoTheFile) {
     std::string error;
     ASSERT_TRUE(script.save(error)) << error;
     EXPECT_FALSE(script.unsaved());
-    EXPECT_EQ(readText(file), withRow(original, "\n  16                0  -1.35       40.5\n"));
+    EXPECT_EQ(test::readFile(file), withRow(original, "\n  16                0  -1.35       40.5\n"));
     fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::seconds(1));
     EXPECT_FALSE(script.poll()) << "its own save is not read as a change";
 }

@@ -9,8 +9,9 @@
 #include <thread>
 
 #include "tests/fixtures/pulled_wave_output.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
-#include "tests/unit/mci_test_support.h"
+#include "tests/support/wave_fixtures.h"
 #include "tools/view/soundtrack.h"
 
 namespace orvanth::view {

@@ -17,7 +17,7 @@
 #include "audio/wave_reader.h"
 #include "audio/wave_stream.h"
 #include "platform/wave_feed.h"
-#include "tests/unit/mci_test_support.h"
+#include "tests/support/wave_fixtures.h"
 
 namespace orvanth::test {
 namespace {

@@ -7,12 +7,13 @@
 #include <limits>
 #include <string>
 
+#include "animation/key_times.h"
+
 namespace orvanth::view {
 
 namespace {
 
-// Rows closer than this make a jump: the script writes them a step (2^-16 s) or two apart.
-constexpr float kJumpWidth = 0.001f;
+using keytime::kJumpWidth;
 constexpr std::size_t kMostUndoSteps = 500;
 
 }  // namespace

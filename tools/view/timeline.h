@@ -1,21 +1,15 @@
 #pragma once
-// The viewer's time: where the playhead is, how keys move it, the camera cuts of the script, and the window title.
+// The viewer's time: where the playhead is, how keys move it and jump between the script's camera cuts, and the
+// window title.
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "animation/camera_cuts.h"
 #include "animation/parameter_tracks.h"
 #include "tools/view/view_options.h"
 
 namespace orvanth::view {
-
-// The times at which the camera cuts, in increasing order: the first key of each new shot of the camera tracks
-// (position `ro` and look-at point `ta`), found in the track table as a key less than a millisecond after the one
-// before it with different values. Evaluated at such a time, the track already gives the new shot.
-std::vector<double> cameraCutTimes(const std::array<ParameterTrack, kTrackCount>& tracks = kParameterTracks);
-
-// Where the viewer lands for each cut: the first millisecond tick at which the demo shows the new shot.
-std::vector<double> cutLandingTimes(const std::vector<double>& cuts);
 
 // The first cut after t, or t when there is none; the last cut before t, or t when there is none.
 double nextCut(const std::vector<double>& cuts, double t);

@@ -10,7 +10,7 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
-#include "tools/view/timeline.h"
+#include "animation/camera_cuts.h"
 
 namespace orvanth::view {
 

@@ -1,14 +1,11 @@
 #pragma once
-// Helpers of the playback tests: small wave files written byte by byte, what a device received, and environment
-// variables set for a while (SDL reads its audio driver from them when audio starts).
+// Small wave files written byte by byte, and what an audio device received. Header-only: the fuzz targets' seed
+// writer uses them too, without the tests' libraries.
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +46,19 @@ inline std::string waveHeaderBytes(const WaveLayout& layout, std::uint32_t dataB
 // A complete RIFF/WAVE file around the given sample bytes.
 inline std::string waveFileBytes(const WaveLayout& layout, const std::string& samples) {
     return waveHeaderBytes(layout, static_cast<std::uint32_t>(samples.size())) + samples;
+}
+
+// A mono 16-bit wave file of `seconds` seconds, a quiet rising saw, written at `file`.
+inline std::filesystem::path writeWavFixture(const std::filesystem::path& file, double seconds, int rate = 8000) {
+    const auto samples = static_cast<std::uint32_t>(seconds * rate);
+    std::string bytes;
+    for (std::uint32_t i = 0; i < samples; ++i) {
+        appendLittleEndian(bytes, static_cast<std::uint16_t>(static_cast<int>((i * 37) % 4000) - 2000), 2);
+    }
+    const WaveLayout layout{wavePcm, 1, static_cast<std::uint32_t>(rate), 16};
+    const std::string fileBytes = waveFileBytes(layout, bytes);
+    std::ofstream(file, std::ios::binary).write(fileBytes.data(), static_cast<std::streamsize>(fileBytes.size()));
+    return file;
 }
 
 // 16-bit stereo frames that each tell where they stand, none of them silent: frame i holds i % 32767 + 1 on the
@@ -97,39 +107,11 @@ inline std::string toneSamples(const WaveLayout& layout, double seconds) {
     return out;
 }
 
-inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // What an audio device received after the silence it plays while paused, from the first frame holding sound.
 inline std::string playedAfterLeadingSilence(const std::string& played, std::size_t frameBytes) {
     std::size_t start = 0;
     while (start < played.size() && played[start] == '\0') ++start;
     return played.substr(start - start % frameBytes);
 }
-
-// Sets an environment variable for as long as it lives, then puts back what was there.
-class ScopedVariable {
-public:
-    explicit ScopedVariable(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name)) previous_ = value;
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-    ~ScopedVariable() {
-        if (previous_) setenv(name_, previous_->c_str(), 1);
-        else unsetenv(name_);
-    }
-    void set(const std::string& value) const { setenv(name_, value.c_str(), 1); }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
 
 }  // namespace orvanth::test

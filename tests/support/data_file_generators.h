@@ -4,21 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 
 namespace orvanth::test {
-
-inline std::string readWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
 
 // Runs build/assets/<folder>/<program> into a scratch file and compares it with the file the build put in the
 // run folder.
@@ -30,7 +21,7 @@ inline testing::AssertionResult regeneratesTheSameBytes(const std::string& folde
     // The tunable lets glibc use huge pages for large buffers, as the build does; it changes no result.
     const std::string command = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1 \"" + generator.string() + "\" \"" + again.string() + "\"";
     if (std::system(command.c_str()) != 0) return testing::AssertionFailure() << "failed: " << command;
-    const std::string built = readWholeFile(runDir() / builtName), rerun = readWholeFile(again);
+    const std::string built = readFile(runDir() / builtName), rerun = readFile(again);
     std::filesystem::remove(again);
     if (built.empty()) return testing::AssertionFailure() << "no " << builtName << " in " << runDir();
     if (built != rerun) return testing::AssertionFailure() << "a second run of " << program << " wrote other bytes";
