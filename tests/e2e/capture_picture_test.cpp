@@ -143,13 +143,13 @@ TEST_F(CapturePictures, TheStripIsReadFromTheWorkingFolderByDefault) {
     EXPECT_TRUE(fs::exists(without / "still.png"));
 }
 
-// Where there is no display, the tool makes its GL context without one and draws the same picture.
-TEST_F(CapturePictures, WithoutADisplayTheSamePicture) {
-    ORVANTH_REQUIRE_GL();
+// A still at 100.25 s made by the tool in `environment` is the picture drawn in this process.
+void expectTheSameStillIn(const fs::path& dir, const fs::path& strip, std::vector<std::string> environment,
+                          const std::string& name) {
     const InProcessFrames frames(strip);
     tools::ChildSettings settings = pipedOutput();
-    settings.environment = environmentWithout({"DISPLAY", "WAYLAND_DISPLAY"});
-    const fs::path still = dir / "headless.png";
+    settings.environment = std::move(environment);
+    const fs::path still = dir / name;
     const RunResult run = runCapture(small({"--at", "100.25", "--out", still.string(), "--strip", strip.string()}),
                                      settings);
     ASSERT_EQ(run.status, 0) << run.error;
@@ -159,22 +159,19 @@ TEST_F(CapturePictures, WithoutADisplayTheSamePicture) {
     EXPECT_LE(largestDifference(*written, frames.picture(100.25f)), kTolerance);
 }
 
+// Where there is no display, the tool makes its GL context without one and draws the same picture.
+TEST_F(CapturePictures, WithoutADisplayTheSamePicture) {
+    ORVANTH_REQUIRE_GL();
+    expectTheSameStillIn(dir, strip, environmentWithout({"DISPLAY", "WAYLAND_DISPLAY"}), "headless.png");
+}
+
 // On a display that gives no GL window (no GLX), the hidden window's context is made without the display.
 TEST_F(CapturePictures, OnADisplayWithoutGlTheSamePicture) {
     ORVANTH_REQUIRE_GL();
     const VirtualDisplay display(320, 180, {"-extension", "GLX"});
     ASSERT_TRUE(display.running());
-    const InProcessFrames frames(strip);
-    tools::ChildSettings settings = pipedOutput();
-    settings.environment = environmentWithout({"DISPLAY", "WAYLAND_DISPLAY"}, {"DISPLAY=" + display.name()});
-    const fs::path still = dir / "no-glx.png";
-    const RunResult run = runCapture(small({"--at", "100.25", "--out", still.string(), "--strip", strip.string()}),
-                                     settings);
-    ASSERT_EQ(run.status, 0) << run.error;
-    EXPECT_EQ(run.error, "");
-    const auto written = readPng(still);
-    ASSERT_TRUE(written);
-    EXPECT_LE(largestDifference(*written, frames.picture(100.25f)), kTolerance);
+    expectTheSameStillIn(dir, strip, environmentWithout({"DISPLAY", "WAYLAND_DISPLAY"}, {"DISPLAY=" + display.name()}),
+                         "no-glx.png");
 }
 
 }  // namespace
