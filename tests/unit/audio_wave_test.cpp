@@ -16,6 +16,7 @@
 #include "audio/wave_reader.h"
 #include "audio/wave_stream.h"
 #include "tests/support/paths.h"
+#include "tests/support/memory_source.h"
 #include "tests/support/wave_fixtures.h"
 
 namespace orvanth::test {
@@ -26,38 +27,22 @@ using audio::WaveReader;
 using audio::WaveVerdict;
 
 // A file in memory that counts the bytes it hands out.
-class CountingSource : public std::streambuf {
+class CountingSource : public MemorySource {
 public:
-    explicit CountingSource(std::string bytes) : bytes_(std::move(bytes)) {}
+    using MemorySource::MemorySource;
     std::size_t handedOut = 0;
 
 protected:
     std::streamsize xsgetn(char* into, std::streamsize wanted) override {
-        const auto n = std::min<std::size_t>(static_cast<std::size_t>(wanted), bytes_.size() - at_);
-        std::memcpy(into, bytes_.data() + at_, n);
-        at_ += n;
-        handedOut += n;
-        return static_cast<std::streamsize>(n);
+        const std::streamsize n = take(into, wanted);
+        handedOut += static_cast<std::size_t>(n);
+        return n;
     }
-    int_type underflow() override { return at_ < bytes_.size() ? traits_type::to_int_type(bytes_[at_]) : traits_type::eof(); }
     int_type uflow() override {
-        if (at_ >= bytes_.size()) return traits_type::eof();
-        ++handedOut;
-        return traits_type::to_int_type(bytes_[at_++]);
+        const int_type got = MemorySource::uflow();
+        if (got != traits_type::eof()) ++handedOut;
+        return got;
     }
-    pos_type seekoff(off_type offset, std::ios_base::seekdir from, std::ios_base::openmode) override {
-        const off_type base = from == std::ios_base::beg ? 0 : from == std::ios_base::cur ? static_cast<off_type>(at_) : static_cast<off_type>(bytes_.size());
-        if (base + offset < 0 || base + offset > static_cast<off_type>(bytes_.size())) return pos_type(off_type(-1));
-        at_ = static_cast<std::size_t>(base + offset);
-        return pos_type(static_cast<off_type>(at_));
-    }
-    pos_type seekpos(pos_type position, std::ios_base::openmode mode) override {
-        return seekoff(off_type(position), std::ios_base::beg, mode);
-    }
-
-private:
-    std::string bytes_;
-    std::size_t at_ = 0;
 };
 
 // An input stream over a CountingSource that it owns.

@@ -17,6 +17,7 @@
 #include "audio/wave_reader.h"
 #include "audio/wave_stream.h"
 #include "platform/wave_feed.h"
+#include "tests/support/memory_source.h"
 #include "tests/support/wave_fixtures.h"
 
 namespace orvanth::test {
@@ -59,34 +60,18 @@ struct Gate {
 };
 
 // A file in memory whose bytes past `freeBytes` (the header) are only handed out through the gate.
-class GatedSource : public std::streambuf {
+class GatedSource : public MemorySource {
 public:
     GatedSource(std::string bytes, std::size_t freeBytes, std::shared_ptr<Gate> gate)
-        : bytes_(std::move(bytes)), freeBytes_(freeBytes), gate_(std::move(gate)) {}
+        : MemorySource(std::move(bytes)), freeBytes_(freeBytes), gate_(std::move(gate)) {}
 
 protected:
     std::streamsize xsgetn(char* into, std::streamsize wanted) override {
-        if (at_ >= freeBytes_) gate_->pass();
-        const auto n = std::min<std::size_t>(static_cast<std::size_t>(wanted), bytes_.size() - at_);
-        std::memcpy(into, bytes_.data() + at_, n);
-        at_ += n;
-        return static_cast<std::streamsize>(n);
-    }
-    int_type underflow() override { return at_ < bytes_.size() ? traits_type::to_int_type(bytes_[at_]) : traits_type::eof(); }
-    int_type uflow() override { return at_ < bytes_.size() ? traits_type::to_int_type(bytes_[at_++]) : traits_type::eof(); }
-    pos_type seekoff(off_type offset, std::ios_base::seekdir from, std::ios_base::openmode) override {
-        const off_type base = from == std::ios_base::beg ? 0 : from == std::ios_base::cur ? static_cast<off_type>(at_) : static_cast<off_type>(bytes_.size());
-        if (base + offset < 0 || base + offset > static_cast<off_type>(bytes_.size())) return pos_type(off_type(-1));
-        at_ = static_cast<std::size_t>(base + offset);
-        return pos_type(static_cast<off_type>(at_));
-    }
-    pos_type seekpos(pos_type position, std::ios_base::openmode mode) override {
-        return seekoff(off_type(position), std::ios_base::beg, mode);
+        if (position() >= freeBytes_) gate_->pass();
+        return take(into, wanted);
     }
 
 private:
-    std::string bytes_;
-    std::size_t at_ = 0;
     std::size_t freeBytes_;
     std::shared_ptr<Gate> gate_;
 };
