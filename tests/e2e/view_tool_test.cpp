@@ -267,7 +267,8 @@ TEST(ViewKeys, CutKeysLandExactlyOnTheCameraCuts) {
     const std::string size = std::to_string(kViewWidth) + "x" + std::to_string(kViewHeight);
     const std::string strip = (viewer.folder() / kShoutOutStripFile).string();
     for (const auto& [t, file] : {std::pair{"100.001", atCut}, std::pair{"100", before}}) {
-        const RunResult run = runCapture({"--at", t, "--size", size, "--strip", strip, "--out", file.string()});
+        const RunResult run =
+            runCapture({"--at", t, "--size", size, "--strip", strip, "--out", file.string()}, pipedOutput(), 120s);
         ASSERT_EQ(run.status, 0) << run.error;
     }
     EXPECT_EQ(largestDifference(*saved, *readPng(atCut)), 0);
