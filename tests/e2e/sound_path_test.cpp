@@ -42,7 +42,7 @@ std::unique_ptr<ChildProcess> startDemoIn(const fs::path& folder, std::map<std::
 }
 
 std::optional<ScreenWindow> waitForTheWindow(const VirtualDisplay& display, ChildProcess& demo) {
-    return waitForWindowTitled(display.name(), kDemoWindowTitle, demo, 30s);
+    return waitForDemoWindow(display.name(), demo, 30s);
 }
 
 struct Stop {
