@@ -113,6 +113,10 @@ std::string verdictText(WaveVerdict verdict) {
         case WaveVerdict::DataBeyondFile: return "declares more sound than the file holds";
         case WaveVerdict::TooLong: return "lasts more than an hour";
         case WaveVerdict::TooLargeDecoded: return "holds more than 1 GiB of decoded sound";
+        case WaveVerdict::NotDelivered:
+            return "is not delivered by its disk (its header did not come within " +
+                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kLongestWaitForAWaveHeader).count()) +
+                   " s)";
     }
     return "";
 }

@@ -2,6 +2,7 @@
 // What a wave file may cost, judged from its header before any sample is read: a soundtrack that plays at a rate
 // no real soundtrack has, lasts too long, declares more data than the file holds or is in an encoding we do not
 // decode is refused at once. Every reader of the soundtrack (the demo's wave device, the tools) applies these.
+#include <chrono>
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -14,6 +15,8 @@ inline constexpr std::uint32_t kLowestWaveRate = 8000;
 inline constexpr std::uint32_t kHighestWaveRate = 192000;
 // The longest soundtrack, in seconds, and the most its decoded samples may take.
 inline constexpr std::uint64_t kLongestWaveSeconds = 3600;
+// How long an open waits for a header from a disk that does not answer: what a start-up can afford.
+inline constexpr std::chrono::milliseconds kLongestWaitForAWaveHeader{3000};
 inline constexpr std::uint64_t kLargestDecodedWaveBytes = std::uint64_t{1} << 30;
 // The most channels an audio device is asked for.
 inline constexpr std::uint16_t kMostWaveChannels = 8;
@@ -29,6 +32,7 @@ enum class WaveVerdict {
     DataBeyondFile,    // the data chunk declares more bytes than the file holds
     TooLong,           // more than kLongestWaveSeconds
     TooLargeDecoded,   // more than kLargestDecodedWaveBytes once decoded
+    NotDelivered,      // the header did not come from the disk in the time an open may wait (a read that never returns)
 };
 
 // Why a file with this verdict cannot be played, as the end of a sentence that names the file ("is not a wave

@@ -141,7 +141,7 @@ WaveReader openWaveFileWithin(const std::string& path, std::chrono::milliseconds
     }).detach();
     std::unique_lock lock(opening->mutex);
     if (!opening->done.wait_for(lock, patience, [&] { return opening->reader.has_value(); }))
-        return WaveReader(WaveVerdict::Unreadable);
+        return WaveReader(WaveVerdict::NotDelivered);
     return std::move(*opening->reader);
 }
 

@@ -57,7 +57,8 @@ private:
 WaveReader openWaveFile(const std::string& path);
 
 // The same, on a thread of its own, waiting at most `patience`: a file whose header a disk does not deliver by then
-// counts as unreadable, and the thread is left to its read.
-WaveReader openWaveFileWithin(const std::string& path, std::chrono::milliseconds patience);
+// is judged NotDelivered, and the thread is left to its read.
+WaveReader openWaveFileWithin(const std::string& path,
+                              std::chrono::milliseconds patience = kLongestWaitForAWaveHeader);
 
 }  // namespace orvanth::audio

@@ -21,8 +21,6 @@ std::uint16_t deviceBufferFrames(std::uint32_t rate) {
 constexpr std::size_t kBuffersReadAhead = 16;
 constexpr std::size_t kBuffersReadAtOpen = 2;
 constexpr std::chrono::milliseconds kLongestWaitAtOpen{250};
-// The header of a file on a slow disk may take a few reads.
-constexpr std::chrono::milliseconds kLongestWaitForTheHeader{3000};
 
 // A device that asks for sound keeps its own time; the clock's end waits this many buffers longer than the sound,
 // for the device's start and what it holds, so that it only ever decides for a device that has stopped.
@@ -41,7 +39,7 @@ FeedSizes feedSizes(const audio::SampleLayout& layout) {
     return sizes;
 }
 
-audio::WaveReader openSoundtrack(const std::string& file) { return audio::openWaveFileWithin(file, kLongestWaitForTheHeader); }
+audio::WaveReader openSoundtrack(const std::string& file) { return audio::openWaveFileWithin(file); }
 
 std::unique_ptr<WaveFeed> startWaveFeed(audio::WaveReader reader, bool realTime) {
     const audio::SampleLayout layout = reader.layout();

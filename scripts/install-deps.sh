@@ -75,5 +75,22 @@ done
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
-$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+# How long to wait for another apt (a fresh machine's unattended upgrades) to let go of its locks.
+lock_wait=600
+# dpkg's lock is waited for by apt itself; the package lists' lock is not (apt-get update fails at once while
+# another update holds it), so the update is tried again until it gets that lock.
+update_lists() {
+  local waited=0 said
+  while ! said=$($SUDO env LC_ALL=C apt-get -o DPkg::Lock::Timeout=$lock_wait update -qq 2>&1); do
+    if ! grep -q "Could not get lock" <<<"$said" || [ "$waited" -ge "$lock_wait" ]; then
+      printf '%s\n' "$said" >&2
+      return 1
+    fi
+    [ "$waited" -gt 0 ] || echo "install-deps.sh: another apt holds the package lists; waiting up to $lock_wait s" >&2
+    sleep 5
+    waited=$((waited + 5))
+  done
+  [ -z "$said" ] || printf '%s\n' "$said" >&2
+}
+update_lists
+$SUDO apt-get -o DPkg::Lock::Timeout=$lock_wait install -y -qq --no-install-recommends "${packages[@]}" >/dev/null

@@ -2,10 +2,13 @@
 // runs sharing a folder, data files that are FIFOs, outputs that are folders, and the leftovers of killed videos.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
 #include <regex>
 #include <string>
@@ -28,31 +31,6 @@ namespace fs = std::filesystem;
 
 using namespace std::chrono_literals;
 
-// Runs the tool with `args`, at most `bound`: past it, it is killed and the test fails (a hang, not a slow run).
-RunResult runBounded(const std::vector<std::string>& args, std::chrono::seconds bound = 60s) {
-    tools::RunningChild child = startCapture(args);
-    RunResult result;
-    if (child.pid < 0) return result;
-    std::string output;
-    std::string error;
-    std::thread reader([&] { error = tools::readAll(child.error); });
-    std::thread outputReader([&] { output = tools::readAll(child.output); });
-    std::optional<int> status = tools::waitForChildStatus(child, bound);
-    if (!status) {
-        kill(child.pid, SIGKILL);
-        status = tools::waitForChildStatus(child, 10s);
-        ADD_FAILURE() << "orvanth-capture did not end within " << bound.count() << " s";
-    }
-    reader.join();
-    outputReader.join();
-    tools::closeDescriptor(child.output);
-    tools::closeDescriptor(child.error);
-    result.status = status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
-    result.output = output;
-    result.error = error;
-    return result;
-}
-
 TEST(CaptureFolder, AFolderOfOtherFramesIsRefusedInOneLine) {
     ORVANTH_REQUIRE_GL();
     const fs::path dir = scratchFolder("other_frames");
@@ -61,7 +39,7 @@ TEST(CaptureFolder, AFolderOfOtherFramesIsRefusedInOneLine) {
     const std::vector<std::string> common{"--quiet", "--strip", strip.string(), "--out", frames};
     const auto run = [&](std::vector<std::string> args) {
         args.insert(args.end(), common.begin(), common.end());
-        return runBounded(args);
+        return runCapture(args);
     };
     ASSERT_EQ(run({"--from", "9", "--to", "9.5", "--fps", "10", "--size", "64x36"}).status, 0);
     ASSERT_EQ(framesIn(dir / "frames").size(), 5u);
@@ -89,11 +67,69 @@ TEST(CaptureFolder, AFolderOfOtherFramesIsRefusedInOneLine) {
     EXPECT_EQ(framesIn(dir / "frames").size(), 5u) << "a refused run writes nothing";
 
     // The assembly reads the rate from the command and the manifest alike.
-    const RunResult assembly = runBounded({"--assemble", frames, "--from", "3", "--to", "3.5", "--fps", "30", "--out",
+    const RunResult assembly = runCapture({"--assemble", frames, "--from", "3", "--to", "3.5", "--fps", "30", "--out",
                                            (dir / "v.mp4").string(), "--soundtrack", writeWavFixture(dir / "s.wav", 1).string()});
     EXPECT_EQ(assembly.status, 2) << assembly.error;
     EXPECT_NE(assembly.error.find("at 10 fps, not 30"), std::string::npos) << assembly.error;
     EXPECT_FALSE(fs::exists(dir / "v.mp4"));
+}
+
+// A FIFO whose pipe is full, for a child's standard error: its first line blocks it until the test reads.
+class FullPipe {
+public:
+    explicit FullPipe(const fs::path& path) : path_(path) {
+        if (mkfifo(path.c_str(), 0600) != 0) return;
+        // The read end first, so that neither open waits for the other; then filled to the brim.
+        read_ = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        write_ = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (read_ < 0 || write_ < 0) return;
+        const std::string filler(4096, '.');
+        for (;;) {
+            const ssize_t n = write(write_, filler.data(), filler.size());
+            if (n > 0) {
+                filled_ += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            break;  // EAGAIN: full
+        }
+    }
+    FullPipe(const FullPipe&) = delete;
+    FullPipe& operator=(const FullPipe&) = delete;
+    ~FullPipe() {
+        if (drainer_.joinable()) drainer_.join();
+        tools::closeDescriptor(read_);
+        tools::closeDescriptor(write_);
+    }
+
+    bool ready() const { return read_ >= 0 && write_ >= 0 && filled_ > 0; }
+    const fs::path& path() const { return path_; }
+
+    // Lets the writer go: reads everything until the writer closes its end, on a thread of its own.
+    void drain() {
+        tools::closeDescriptor(write_);
+        const int flags = fcntl(read_, F_GETFL);
+        fcntl(read_, F_SETFL, flags & ~O_NONBLOCK);
+        drainer_ = std::thread([this] { text_ = tools::readAll(read_); });
+    }
+    // What the writer wrote, once it has closed its end.
+    std::string written() {
+        if (drainer_.joinable()) drainer_.join();
+        return text_.size() >= filled_ ? text_.substr(filled_) : "";
+    }
+
+private:
+    fs::path path_;
+    int read_ = -1;
+    int write_ = -1;
+    std::size_t filled_ = 0;
+    std::thread drainer_;
+    std::string text_;
+};
+
+// Whether the process is asleep in a write to a full pipe (the kernel's wait channel, as /proc shows it).
+bool blockedInAPipeWrite(pid_t pid) {
+    return readFile("/proc/" + std::to_string(pid) + "/wchan").find("pipe_write") != std::string::npos;
 }
 
 TEST(CaptureFolder, TwoRunsSharingAFolderBothSucceed) {
@@ -105,26 +141,42 @@ TEST(CaptureFolder, TwoRunsSharingAFolderBothSucceed) {
         return std::vector<std::string>{"--from", "9", "--to", "15", "--fps", "10", "--size", "32x18", "--strip",
                                         strip.string(), "--shard", shard, "--out", frames};
     };
-    // The whole span starts first and is held after its first frame while the other run writes every other
-    // frame; let go, it finds frames it was to draw already there.
-    tools::RunningChild whole = startCapture(args("0/1"));
+    // The whole span starts first and is held while the other run writes every other frame; let go, it finds
+    // frames it was to draw already there. It is held by its standard error, a full pipe: its first line, the
+    // progress line it writes once it has judged which frames are its own and before it draws the first, waits
+    // until the test reads. (It draws its 60 small frames in a fraction of a second: a stop sent once its first
+    // frame showed could come after its last.)
+    FullPipe heldError(dir / "whole.stderr");
+    ASSERT_TRUE(heldError.ready()) << "no FIFO for the run's standard error";
+    tools::ChildSettings settings = pipedOutput();
+    settings.pipeError = false;
+    settings.errorFile = heldError.path().string();
+    tools::RunningChild whole = startCapture(args("0/1"), settings);
+    ASSERT_GT(whole.pid, 0);
+    const pid_t wholePid = whole.pid;
     const auto deadline = std::chrono::steady_clock::now() + 120s;
-    while ((!fs::exists(dir / "frames") || framesIn(dir / "frames").empty()) &&
+    while (!blockedInAPipeWrite(wholePid) && tools::waitForChildStatus(whole, 0ms) == std::nullopt &&
            std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(10ms);
     }
-    kill(whole.pid, SIGSTOP);
-    const RunResult halfRun = runBounded(args("0/2"));
-    kill(whole.pid, SIGCONT);
-    const RunResult wholeRun = finishProgram(whole);
+    const bool held = blockedInAPipeWrite(wholePid);
+    if (!held) heldError.drain();
+    ASSERT_TRUE(held) << "the whole span's run never came to its first line:\n" << heldError.written();
+    EXPECT_TRUE(framesIn(dir / "frames").empty()) << "the whole span's run drew before its first line";
+
+    const RunResult halfRun = runCapture(args("0/2"));
+    heldError.drain();
+    RunResult wholeRun = finishProgram(whole);
+    wholeRun.error = heldError.written();
     EXPECT_EQ(halfRun.status, 0) << halfRun.error;
     EXPECT_EQ(wholeRun.status, 0) << wholeRun.error;
     EXPECT_EQ(wholeRun.error.find("interrupted"), std::string::npos) << wholeRun.error;
+    // The 30 frames of the other run came while this one ran: none was there when it judged its frames.
     const std::regex summary(R"(shard 0/1: (\d+) frames drawn, (\d+) already there)");
     std::smatch counts;
     ASSERT_TRUE(std::regex_search(wholeRun.error, counts, summary)) << wholeRun.error;
-    EXPECT_GT(std::stoi(counts[2].str()), 0) << wholeRun.error;
-    EXPECT_EQ(std::stoi(counts[1].str()) + std::stoi(counts[2].str()), 60) << wholeRun.error;
+    EXPECT_EQ(std::stoi(counts[1].str()), 30) << wholeRun.error;
+    EXPECT_EQ(std::stoi(counts[2].str()), 30) << wholeRun.error;
     const std::vector<std::string> names = framesIn(dir / "frames");
     ASSERT_EQ(names.size(), 60u);
     for (const std::string& name : names) EXPECT_TRUE(tools::wholePngSize((dir / "frames" / name).string())) << name;
@@ -156,7 +208,7 @@ TEST(CaptureFolder, AFifoForTheStripOrTheSoundtrackIsRefusedInOneLine) {
         SCOPED_TRACE(c.said);
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--size", "64x36", "--fps", "10", "--quiet"});
-        const RunResult run = runBounded(args, 30s);
+        const RunResult run = runCapture(args, pipedOutput(), 30s);
         EXPECT_EQ(run.status, 2) << run.error;
         EXPECT_TRUE(isOneLine(run.error, "orvanth-capture")) << run.error;
         EXPECT_NE(run.error.find(c.said), std::string::npos) << run.error;
@@ -174,7 +226,7 @@ TEST(CaptureFolder, AnOutputFileThatIsAFolderIsRefusedBeforeTheRender) {
           std::vector<std::string>{"--at", "9", "--out", (dir / "a.png").string()},
           std::vector<std::string>{"--assemble", dir.string() + "/", "--out", (dir / "v.mp4").string()}}) {
         SCOPED_TRACE(args.back());
-        const RunResult run = runBounded(args, 30s);
+        const RunResult run = runCapture(args, pipedOutput(), 30s);
         EXPECT_EQ(run.status, 2) << run.error;
         EXPECT_TRUE(isOneLine(run.error, "orvanth-capture")) << run.error;
         EXPECT_NE(run.error.find("is a folder, not a file"), std::string::npos) << run.error;
@@ -208,7 +260,7 @@ TEST(CaptureFolder, ARerunClearsWhatAKilledVideoLeft) {
     EXPECT_EQ(finishProgram(child).status, 128 + SIGKILL);
     ASSERT_EQ(partials().size(), 1u) << "the kill left the video's temporary";
 
-    const RunResult rerun = runBounded(args("0.5"));
+    const RunResult rerun = runCapture(args("0.5"));
     EXPECT_EQ(rerun.status, 0) << rerun.error;
     EXPECT_EQ(filesIn(out), std::vector<std::string>{"v.mkv"});
 }

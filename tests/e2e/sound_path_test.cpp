@@ -3,19 +3,18 @@
 // FUSE folder the test serves (tests/support/slow_folder.py).
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "data_files.h"
+#include "tests/support/demo_screen.h"
 #include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/process.h"
 #include "tests/support/slow_folder.h"
+#include "tests/support/stop_requests.h"
 #include "tests/support/virtual_display.h"
 #include "tests/support/wave_fixtures.h"
 #include "tests/support/x11_screen.h"
@@ -29,13 +28,8 @@ using namespace std::chrono_literals;
 constexpr std::size_t kFrameBytes = 4;  // the numbered frames: 16-bit stereo
 constexpr std::size_t kRate = 44100;
 
-// A source folder holding the demo's strip and a soundtrack of numbered frames.
 fs::path sourceWithSoundtrack(const fs::path& scratch, double seconds) {
-    const fs::path source = scratch / "source";
-    fs::create_directories(source);
-    fs::copy_file(runDir() / kShoutOutStripFile, source / kShoutOutStripFile);
-    writeFile(source / kSoundtrackFile, waveFileBytes(WaveLayout{}, numberedFrames(static_cast<std::size_t>(seconds * kRate))));
-    return source;
+    return folderWithNumberedSoundtrack(scratch / "source", seconds);
 }
 
 std::unique_ptr<ChildProcess> startDemoIn(const fs::path& folder, std::map<std::string, std::optional<std::string>> environment) {
@@ -48,21 +42,15 @@ std::unique_ptr<ChildProcess> startDemoIn(const fs::path& folder, std::map<std::
 }
 
 std::optional<ScreenWindow> waitForTheWindow(const VirtualDisplay& display, ChildProcess& demo) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline && !demo.waitForEnd(0ms)) {
-        if (auto window = findMappedWindow(display.name(), "Orvanth I")) return window;
-        std::this_thread::sleep_for(50ms);
-    }
-    return std::nullopt;
+    return waitForDemoWindow(display.name(), demo, 30s);
 }
 
 struct Stop {
-    const char* name;
-    void (*send)(const VirtualDisplay& display, const ScreenWindow& window, ChildProcess& demo);
+    StopRequest request;
     int status;
 };
 
-void PrintTo(const Stop& stop, std::ostream* out) { *out << stop.name; }
+void PrintTo(const Stop& stop, std::ostream* out) { *out << stopRequestName(stop.request); }
 
 class DemoOnAStalledDisk : public testing::TestWithParam<Stop> {};
 
@@ -79,32 +67,21 @@ TEST_P(DemoOnAStalledDisk, EndsWhileTheSoundtrackReadNeverReturns) {
     ASSERT_TRUE(window.has_value()) << demo->stderrText();
     ASSERT_TRUE(folder.waitForAHeldRead(30s)) << "the soundtrack was never read past its header";
 
-    GetParam().send(display, *window, *demo);
     // The read is still held, and stays so until the folder goes after the test; the kernel keeps the thread inside
     // it, and so the process, until then, but the program itself has ended.
-    const std::optional<ProcessEnd> end = demo->waitForMainThreadEnd(30s);
+    const std::optional<ProcessEnd> end = stopAndWaitForTheEnd(GetParam().request, display.name(), *window, *demo);
     ASSERT_TRUE(end.has_value()) << "the demo waits for the read";
     EXPECT_TRUE(end->exited) << "ended by signal " << end->signal;
     EXPECT_EQ(end->exitCode, GetParam().status);
     EXPECT_EQ(demo->stderrText(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DemoOnAStalledDisk,
-    testing::Values(
-        Stop{"Escape",
-             [](const VirtualDisplay& display, const ScreenWindow&, ChildProcess&) {
-                 ASSERT_TRUE(runAndCapture({"xdotool", "key", "Escape"}, {{"DISPLAY", display.name()}}).has_value());
-             },
-             0},
-        Stop{"CloseRequest",
-             [](const VirtualDisplay& display, const ScreenWindow& window, ChildProcess&) {
-                 ASSERT_TRUE(requestWindowClose(display.name(), window.id));
-             },
-             18},
-        Stop{"SIGTERM", [](const VirtualDisplay&, const ScreenWindow&, ChildProcess& demo) { demo.sendSignal(SIGTERM); }, 18},
-        Stop{"SIGINT", [](const VirtualDisplay&, const ScreenWindow&, ChildProcess& demo) { demo.sendSignal(SIGINT); }, 18}),
-    [](const testing::TestParamInfo<Stop>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, DemoOnAStalledDisk,
+                         testing::Values(Stop{StopRequest::Escape, 0}, Stop{StopRequest::CloseRequest, 18},
+                                         Stop{StopRequest::Sigterm, 18}, Stop{StopRequest::Sigint, 18}),
+                         [](const testing::TestParamInfo<Stop>& param) {
+                             return std::string(stopRequestName(param.param.request));
+                         });
 
 // Not even the header comes: the open gives up on it after a while, and the demo runs silent until Escape.
 TEST(DemoOnAStalledDisk, EscapeEndsItWhenNotEvenTheHeaderIsRead) {
@@ -115,10 +92,10 @@ TEST(DemoOnAStalledDisk, EscapeEndsItWhenNotEvenTheHeaderIsRead) {
     VirtualDisplay display(320, 180);
     ASSERT_TRUE(display.running());
     demo = startDemoIn(folder.path(), {{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}});
-    ASSERT_TRUE(waitForTheWindow(display, *demo).has_value()) << demo->stderrText();
+    const std::optional<ScreenWindow> window = waitForTheWindow(display, *demo);
+    ASSERT_TRUE(window.has_value()) << demo->stderrText();
     ASSERT_TRUE(folder.waitForAHeldRead(30s)) << "the soundtrack was never read";
-    ASSERT_TRUE(runAndCapture({"xdotool", "key", "Escape"}, {{"DISPLAY", display.name()}}).has_value());
-    const std::optional<ProcessEnd> end = demo->waitForMainThreadEnd(30s);
+    const std::optional<ProcessEnd> end = stopAndWaitForTheEnd(StopRequest::Escape, display.name(), *window, *demo);
     ASSERT_TRUE(end.has_value()) << "the demo waits for the header";
     EXPECT_EQ(end->exitCode, 0);
 }

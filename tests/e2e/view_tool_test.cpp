@@ -24,7 +24,10 @@
 #include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/pictures.h"
+#include "tests/support/demo_screen.h"
 #include "tests/support/process.h"
+#include "tests/support/slow_folder.h"
+#include "tests/support/stop_requests.h"
 #include "tests/support/virtual_display.h"
 #include "tests/support/x11_screen.h"
 #include "tools/capture/capture_options.h"
@@ -264,7 +267,8 @@ TEST(ViewKeys, CutKeysLandExactlyOnTheCameraCuts) {
     const std::string size = std::to_string(kViewWidth) + "x" + std::to_string(kViewHeight);
     const std::string strip = (viewer.folder() / kShoutOutStripFile).string();
     for (const auto& [t, file] : {std::pair{"100.001", atCut}, std::pair{"100", before}}) {
-        const RunResult run = runCapture({"--at", t, "--size", size, "--strip", strip, "--out", file.string()});
+        const RunResult run =
+            runCapture({"--at", t, "--size", size, "--strip", strip, "--out", file.string()}, pipedOutput(), 120s);
         ASSERT_EQ(run.status, 0) << run.error;
     }
     EXPECT_EQ(largestDifference(*saved, *readPng(atCut)), 0);
@@ -793,6 +797,100 @@ TEST(ViewCommandLine, AScriptThatDoesNotReadIsRefusedWithItsLine) {
         EXPECT_EQ(end->exitCode, 2);
         EXPECT_EQ(viewer.process().stderrText(), c.said);
     }
+}
+
+// The viewer playing its soundtrack from a folder whose reads of it never return past its header (a FUSE folder,
+// tests/support/slow_folder.py). `arguments` come after the window's size.
+std::unique_ptr<ChildProcess> startViewerIn(const fs::path& folder, const VirtualDisplay& display,
+                                            const std::vector<std::string>& arguments) {
+    ProcessOptions options;
+    options.program = runDir() / "orvanth-view";
+    options.arguments = {"--size", std::to_string(kViewWidth) + "x" + std::to_string(kViewHeight), "--scale", "8"};
+    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+    options.workingDirectory = folder;
+    options.environment = {{"DISPLAY", display.name()}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}};
+    return std::make_unique<ChildProcess>(options);
+}
+
+struct StalledCase {
+    const char* name;
+    StopRequest request;
+    // Keys pressed once the read is held, before the request: a seek asks the stalled stream to start again
+    // elsewhere, a pause stops the device that waits for it.
+    std::vector<std::string> keysFirst;
+};
+
+void PrintTo(const StalledCase& c, std::ostream* out) { *out << c.name; }
+
+class ViewOnAStalledDisk : public testing::TestWithParam<StalledCase> {};
+
+// Every way of stopping the viewer ends it, with status 0 and nothing said, while its soundtrack's read never
+// returns: no stop waits for the disk.
+TEST_P(ViewOnAStalledDisk, EndsWhileTheSoundtrackReadNeverReturns) {
+    const fs::path scratch = scratchFolder();
+    std::unique_ptr<ChildProcess> viewer;  // goes after the folder: only then can its held read, and it, end
+    SlowFolder folder(folderWithNumberedSoundtrack(scratch / "source", 5.0), scratch / "disk", kSoundtrackFile,
+                      std::nullopt);
+    ASSERT_TRUE(folder.mounted()) << "FUSE: " << folder.problem();
+    VirtualDisplay display(kViewWidth, kViewHeight);
+    ASSERT_TRUE(display.running());
+    viewer = startViewerIn(folder.path(), display, {"--at", "1"});
+    const std::optional<ScreenWindow> window = waitForWindowTitled(display.name(), "orvanth-view", *viewer, 60s);
+    ASSERT_TRUE(window.has_value()) << viewer->stderrText();
+    ASSERT_TRUE(folder.waitForAHeldRead(30s)) << "the soundtrack was never read past its header";
+    for (const std::string& key : GetParam().keysFirst) ASSERT_TRUE(pressKeyAt(display.name(), *window, key)) << key;
+
+    const std::optional<ProcessEnd> end = stopAndWaitForTheEnd(GetParam().request, display.name(), *window, *viewer);
+    ASSERT_TRUE(end.has_value()) << "the viewer waits for the read";
+    EXPECT_TRUE(end->exited) << "ended by signal " << end->signal;
+    EXPECT_EQ(end->exitCode, 0);
+    EXPECT_EQ(viewer->stderrText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ViewOnAStalledDisk,
+    testing::Values(StalledCase{"Escape", StopRequest::Escape, {}},
+                    StalledCase{"CloseRequest", StopRequest::CloseRequest, {}},
+                    StalledCase{"SIGTERM", StopRequest::Sigterm, {}}, StalledCase{"SIGINT", StopRequest::Sigint, {}},
+                    StalledCase{"EscapeAfterASeek", StopRequest::Escape, {"Right", "shift+Left"}},
+                    StalledCase{"SIGTERMAfterAPause", StopRequest::Sigterm, {"space"}}),
+    [](const testing::TestParamInfo<StalledCase>& param) { return std::string(param.param.name); });
+
+// Not even the soundtrack's header comes. Under its default name the viewer gives up on it as the demo does, plays
+// silent and says so, and Escape ends it; named on the command line, the soundtrack is refused in one line before
+// a window opens.
+TEST(ViewOnAStalledDisk, AHeaderThatNeverComesIsGivenUpOn) {
+    const fs::path scratch = scratchFolder();
+    // They go after the folder: only then can their held reads, and they, end.
+    std::unique_ptr<ChildProcess> viewer;
+    std::unique_ptr<ChildProcess> refused;
+    SlowFolder folder(folderWithNumberedSoundtrack(scratch / "source", 5.0), scratch / "disk", kSoundtrackFile,
+                      std::nullopt, 0);
+    ASSERT_TRUE(folder.mounted()) << "FUSE: " << folder.problem();
+    VirtualDisplay display(kViewWidth, kViewHeight);
+    ASSERT_TRUE(display.running());
+    const std::string notDelivered = std::string("cannot use the soundtrack ") + kSoundtrackFile +
+                                     ": it is not delivered by its disk (its header did not come within 3 s)";
+
+    viewer = startViewerIn(folder.path(), display, {"--at", "1"});
+    const std::optional<ScreenWindow> window = waitForWindowTitled(display.name(), "orvanth-view", *viewer, 60s);
+    ASSERT_TRUE(window.has_value()) << viewer->stderrText();
+    ASSERT_TRUE(folder.waitForAHeldRead(30s)) << "the soundtrack was never read";
+    const auto said = [&] { return viewer->stderrText(); };
+    const auto deadline = std::chrono::steady_clock::now() + kStopBound;
+    while (said().find("plays silent") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(said(), "orvanth-view: " + notDelivered + "; the viewer plays silent (--soundtrack FILE names another)\n");
+    const std::optional<ProcessEnd> end = stopAndWaitForTheEnd(StopRequest::Escape, display.name(), *window, *viewer);
+    ASSERT_TRUE(end.has_value()) << "the viewer waits for the header";
+    EXPECT_EQ(end->exitCode, 0) << said();
+
+    refused = startViewerIn(folder.path(), display, {"--soundtrack", kSoundtrackFile});
+    const std::optional<ProcessEnd> refusal = refused->waitForMainThreadEnd(kStopBound);
+    ASSERT_TRUE(refusal.has_value()) << "the viewer waits for the header";
+    EXPECT_EQ(refusal->exitCode, 2);
+    EXPECT_EQ(refused->stderrText(), "orvanth-view: " + notDelivered + "\n");
 }
 
 struct NoGlCase {

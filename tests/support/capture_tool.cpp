@@ -21,9 +21,10 @@ tools::RunningChild startCapture(const std::vector<std::string>& args, const too
     return startProgram(argv, settings);
 }
 
-RunResult runCapture(const std::vector<std::string>& args, const tools::ChildSettings& settings) {
+RunResult runCapture(const std::vector<std::string>& args, const tools::ChildSettings& settings,
+                     std::chrono::milliseconds timeout) {
     tools::RunningChild child = startCapture(args, settings);
-    return finishProgram(child);
+    return finishProgram(child, timeout);
 }
 
 std::string runTool(const std::vector<std::string>& argv) {

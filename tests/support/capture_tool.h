@@ -14,7 +14,9 @@ std::filesystem::path captureTool();
 
 // Starts the tool with `args`; with the default settings its standard output and error are piped back.
 tools::RunningChild startCapture(const std::vector<std::string>& args, const tools::ChildSettings& settings = pipedOutput());
-RunResult runCapture(const std::vector<std::string>& args, const tools::ChildSettings& settings = pipedOutput());
+// Runs it to its end, at most `timeout` (see finishProgram).
+RunResult runCapture(const std::vector<std::string>& args, const tools::ChildSettings& settings = pipedOutput(),
+                     std::chrono::milliseconds timeout = kProgramTimeout);
 
 // Runs a program from the ffmpeg package and returns its standard output; it must end with status 0.
 std::string runTool(const std::vector<std::string>& argv);

@@ -4,7 +4,10 @@
 #include <sstream>
 #include <thread>
 
+#include "data_files.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
+#include "tests/support/wave_fixtures.h"
 
 namespace orvanth::test {
 namespace {
@@ -24,6 +27,15 @@ bool isMountPoint(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+std::filesystem::path folderWithNumberedSoundtrack(const std::filesystem::path& folder, double seconds) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(runDir() / kShoutOutStripFile, folder / kShoutOutStripFile);
+    const WaveLayout layout;
+    writeFile(folder / kSoundtrackFile,
+              waveFileBytes(layout, numberedFrames(static_cast<std::size_t>(seconds * layout.rate))));
+    return folder;
+}
 
 SlowFolder::SlowFolder(const std::filesystem::path& source, const std::filesystem::path& mount,
                        const std::string& slowFile, std::optional<double> delaySeconds, std::size_t freeBytes)

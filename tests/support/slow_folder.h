@@ -11,6 +11,10 @@
 
 namespace orvanth::test {
 
+// Makes `folder` hold the demo's strip and a soundtrack of `seconds` of numbered frames (wave_fixtures.h), 16-bit
+// stereo at 44100 Hz: the files a slow folder serves to a program started in it.
+std::filesystem::path folderWithNumberedSoundtrack(const std::filesystem::path& folder, double seconds);
+
 class SlowFolder {
 public:
     // Serves `source` at `mount` (made if missing). Reads of `slowFile` from past its first `freeBytes` (its

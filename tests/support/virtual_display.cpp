@@ -1,6 +1,8 @@
 #include "tests/support/virtual_display.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,13 @@ VirtualDisplay::VirtualDisplay(int width, int height, const std::vector<std::str
     if (pid_ == 0) {
         close(ready[0]);
         setpgid(0, 0);
+        // The server ends with the test's process however that ends (a crash, ctest's time limit), and holds none
+        // of the test's output streams: ctest waits for those to close, and a server left holding them would keep
+        // a finished test running until its time limit.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int nothing = open("/dev/null", O_RDWR);
+        dup2(nothing, STDOUT_FILENO);
+        dup2(nothing, STDERR_FILENO);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -45,8 +54,13 @@ VirtualDisplay::VirtualDisplay(int width, int height, const std::vector<std::str
 VirtualDisplay::~VirtualDisplay() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
+    // It ends in a fraction of a second; one that does not is not waited for longer than this.
     int status = 0;
-    waitpid(pid_, &status, 0);
+    for (int tries = 0; tries < 1000 && waitpid(pid_, &status, WNOHANG) == 0; ++tries) usleep(10000);
+    if (waitpid(pid_, &status, WNOHANG) == 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+    }
 }
 
 }  // namespace orvanth::test

@@ -3,18 +3,36 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <memory>
 
 namespace orvanth::test {
 
 namespace {
 
-struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayConnection = std::unique_ptr<Display, DisplayCloser>;
+// Errors are expected here: a window may go away between the listing of the root's children and a question about
+// it (a program's probe window, one closing), and Xlib's default answer to the error that brings is to end the
+// whole test process, which then never stops its display server. The calls that meet one fail instead.
+int expectedError(Display*, XErrorEvent*) { return 0; }
 
-DisplayConnection connect(const std::string& name) { return DisplayConnection(XOpenDisplay(name.c_str())); }
+// A connection to the display for the length of a question, with errors answered as above.
+class DisplayConnection {
+public:
+    explicit DisplayConnection(const std::string& name)
+        : previous_(XSetErrorHandler(expectedError)), display_(XOpenDisplay(name.c_str())) {}
+    DisplayConnection(const DisplayConnection&) = delete;
+    DisplayConnection& operator=(const DisplayConnection&) = delete;
+    ~DisplayConnection() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+        XSetErrorHandler(previous_);
+    }
+    explicit operator bool() const { return display_ != nullptr; }
+    Display* get() const { return display_; }
+
+private:
+    XErrorHandler previous_;
+    Display* display_;
+};
+
+DisplayConnection connect(const std::string& name) { return DisplayConnection(name); }
 
 std::optional<std::string> titleOf(Display* display, Window window) {
     char* name = nullptr;

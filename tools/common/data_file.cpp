@@ -37,7 +37,8 @@ std::string folderProblem(const std::string& folder) {
 }
 
 std::string soundtrackProblem(const std::string& file) {
-    const audio::WaveVerdict verdict = audio::openWaveFile(file).verdict();
+    // Judged as the wave device judges it, waiting no longer for a disk that does not answer.
+    const audio::WaveVerdict verdict = audio::openWaveFileWithin(file).verdict();
     switch (verdict) {
         case audio::WaveVerdict::Playable: return "";
         case audio::WaveVerdict::NotAFile:

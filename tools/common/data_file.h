@@ -22,7 +22,8 @@ std::optional<std::string> readDataFile(const std::string& file);
 std::string folderProblem(const std::string& folder);
 
 // "" when the demo would play the soundtrack in `file`; otherwise why not, as dataFileProblem says it or by what
-// the demo's judgement of its header found ("it plays at a rate outside 8 to 192 kHz").
+// the demo's judgement of its header found ("it plays at a rate outside 8 to 192 kHz"), within the time the demo
+// waits for a header.
 std::string soundtrackProblem(const std::string& file);
 
 // What a data file is to a tool: its name in a line, its option, and what the tool does without it.
