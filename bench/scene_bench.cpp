@@ -2,12 +2,17 @@
 // side at the same script times and output sizes; and what the first frame after start-up costs next to a steady
 // one. Figures only.
 //
-// Machines are shared and noisy: the two programs take turns (interleaved, the order swapped every round), each
+// With --variant DIR, scene programs made of DIR's scene_interface.glsl, scene_toolkit.glsl, scene_map.glsl and
+// scene_shading.glsl (read when the bench starts, so no build is needed) take their turns in the same rounds, and
+// each table is followed by their ratios beside the shipped one's: a change to the shaders measured against the
+// shipped program in one run. Give it the shaders/ folder of a copy of the sources, changed.
+//
+// Machines are shared and noisy: the programs take turns (interleaved, the order rotated every round), each
 // figure is the minimum of N rounds, and both wall time and process CPU time are given (the GL's rasteriser
 // threads run in this process, so its CPU time counts their work too). Ratios are shipped / baseline.
 //
 //   bench_scene_bench [--rounds N] [--size WxH] [--script-size WxH] [--times T,T,...] [--skip-start]
-//                     [--skip-dear] [--skip-script]
+//                     [--skip-dear] [--skip-script] [--variant DIR]...
 //
 // --times replaces the script times of the first table; --skip-start, --skip-dear and --skip-script leave out the
 // first-frame figures, the table of the dear span and the whole script.
@@ -24,8 +29,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -148,6 +155,7 @@ struct Options {
     bool start = true;
     bool dear = true;
     bool script = true;
+    std::vector<std::string> variants;  // folders holding a changed copy of the scene program's files
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -169,6 +177,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.dear = false;
         } else if (arg == "--skip-script") {
             options.script = false;
+        } else if (arg == "--variant" && hasValue) {
+            options.variants.push_back(argv[++i]);
         } else {
             return false;
         }
@@ -176,21 +186,19 @@ bool parseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
-// Minima of the scene pass of each program at each time, the two programs taking turns.
-struct SideBySide {
-    std::vector<Cost> baseline;
-    std::vector<Cost> shipped;
-};
+// Minima of the scene pass of each program at each time, the programs taking turns: the first to go rotates with
+// the round and the time. programs[0] is the baseline, programs[1] the shipped one, then the variants.
+using Costs = std::vector<std::vector<Cost>>;  // [program][time]
 
-SideBySide sceneSideBySide(const Frame& baseline, const Frame& shipped, const std::vector<float>& times,
-                           int rounds) {
-    SideBySide result{std::vector<Cost>(times.size()), std::vector<Cost>(times.size())};
+Costs sceneSideBySide(const std::vector<const Frame*>& programs, const std::vector<float>& times, int rounds) {
+    const std::size_t count = programs.size();
+    Costs result(count, std::vector<Cost>(times.size()));
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t i = 0; i < times.size(); ++i) {
-            const bool baselineFirst = (round + static_cast<int>(i)) % 2 == 0;
-            if (baselineFirst) result.baseline[i].keepLower(baseline.scenePass(times[i]));
-            result.shipped[i].keepLower(shipped.scenePass(times[i]));
-            if (!baselineFirst) result.baseline[i].keepLower(baseline.scenePass(times[i]));
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t p = (k + static_cast<std::size_t>(round) + i) % count;
+                result[p][i].keepLower(programs[p]->scenePass(times[i]));
+            }
         }
     }
     return result;
@@ -202,7 +210,7 @@ double geometricMean(const std::vector<double>& values) {
     return std::exp(logSum / static_cast<double>(values.size()));
 }
 
-void printSideBySide(const SideBySide& costs, const std::vector<float>& times) {
+void printSideBySide(const Costs& costs, const std::vector<float>& times) {
     std::printf("%9s | %10s %10s | %10s %10s | %6s %6s\n", "time s", "base wall", "base cpu", "ship wall", "ship cpu",
                 "wall", "cpu");
     std::vector<double> wallRatios;
@@ -210,8 +218,8 @@ void printSideBySide(const SideBySide& costs, const std::vector<float>& times) {
     Cost baseTotal{0.0, 0.0};
     Cost shipTotal{0.0, 0.0};
     for (std::size_t i = 0; i < times.size(); ++i) {
-        const Cost& b = costs.baseline[i];
-        const Cost& s = costs.shipped[i];
+        const Cost& b = costs[0][i];
+        const Cost& s = costs[1][i];
         wallRatios.push_back(s.wallMs / b.wallMs);
         cpuRatios.push_back(s.cpuMs / b.cpuMs);
         baseTotal = {baseTotal.wallMs + b.wallMs, baseTotal.cpuMs + b.cpuMs};
@@ -224,6 +232,66 @@ void printSideBySide(const SideBySide& costs, const std::vector<float>& times) {
                 shipTotal.cpuMs / baseTotal.cpuMs);
     std::printf("%9s | %45s | %6.3f %6.3f   (geometric mean of the ratios)\n", "geomean", "", geometricMean(wallRatios),
                 geometricMean(cpuRatios));
+}
+
+// Process CPU ratios to the baseline of the shipped program and of each variant, by time and over the sums.
+void printVariants(const Costs& costs, const std::vector<float>& times, const std::vector<std::string>& variants) {
+    if (variants.empty()) return;
+    std::printf("cpu / baseline cpu: shipped");
+    for (std::size_t v = 0; v < variants.size(); ++v) std::printf(", %zu = %s", v + 1, variants[v].c_str());
+    std::printf("\n%9s | %8s", "time s", "shipped");
+    for (std::size_t v = 0; v < variants.size(); ++v) std::printf(" %8zu", v + 1);
+    std::printf("\n");
+    std::vector<double> sums(costs.size(), 0.0);
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        std::printf("%9.2f |", static_cast<double>(times[i]));
+        for (std::size_t p = 1; p < costs.size(); ++p) std::printf(" %8.3f", costs[p][i].cpuMs / costs[0][i].cpuMs);
+        std::printf("\n");
+        for (std::size_t p = 0; p < costs.size(); ++p) sums[p] += costs[p][i].cpuMs;
+    }
+    std::printf("%9s |", "sum");
+    for (std::size_t p = 1; p < costs.size(); ++p) std::printf(" %8.4f", sums[p] / sums[0]);
+    std::printf("   (ratio of the sums)\n");
+}
+
+// A variant's scene program: its four files in the order the build joins them; "" where one cannot be read.
+std::string variantProgram(const std::string& folder) {
+    std::string text;
+    for (const char* name : {"scene_interface.glsl", "scene_toolkit.glsl", "scene_map.glsl", "scene_shading.glsl"}) {
+        std::ifstream in(folder + "/" + name, std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        if (!in) return "";
+        text += content.str();
+    }
+    return text;
+}
+
+// The programs of one table at one size: the baseline, the shipped one, then the variants, each warmed up.
+struct Programs {
+    std::vector<std::unique_ptr<Frame>> frames;
+
+    Programs(const std::vector<std::string>& variantTexts, const Texture2D& strip, Size size) {
+        frames.push_back(std::make_unique<Frame>(shaders::kBaselineSceneProgram, strip, size.width, size.height));
+        frames.push_back(std::make_unique<Frame>(shaders::kSceneProgram, strip, size.width, size.height));
+        for (const std::string& text : variantTexts) {
+            frames.push_back(std::make_unique<Frame>(text.c_str(), strip, size.width, size.height));
+        }
+        for (const auto& frame : frames) warmUpPasses(frame->inputs);
+    }
+
+    std::vector<const Frame*> all() const {
+        std::vector<const Frame*> result;
+        for (const auto& frame : frames) result.push_back(frame.get());
+        return result;
+    }
+};
+
+void printTable(const Programs& programs, const std::vector<float>& times, int rounds,
+                const std::vector<std::string>& variants) {
+    const Costs costs = sceneSideBySide(programs.all(), times, rounds);
+    printSideBySide(costs, times);
+    printVariants(costs, times, variants);
 }
 
 // The demo's start-up from its passes on: build, warm up, then the first frame and later frames at one time; and,
@@ -262,9 +330,17 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s [--rounds N] [--size WxH] [--script-size WxH] [--times T,T,...] [--skip-start] "
-                     "[--skip-dear] [--skip-script]\n",
+                     "[--skip-dear] [--skip-script] [--variant DIR]...\n",
                      argv[0]);
         return 1;
+    }
+    std::vector<std::string> variantTexts;
+    for (const std::string& folder : options.variants) {
+        variantTexts.push_back(variantProgram(folder));
+        if (variantTexts.back().empty()) {
+            std::fprintf(stderr, "scene_bench: %s lacks a readable scene_*.glsl file\n", folder.c_str());
+            return 3;
+        }
     }
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     std::string error;
@@ -279,13 +355,10 @@ int main(int argc, char** argv) {
     // First, while no program has been drawn yet in this process.
     if (options.start) reportFirstFrame(strip, options.size, options.rounds);
 
-    const Frame baseline(shaders::kBaselineSceneProgram, strip, options.size.width, options.size.height);
-    const Frame shipped(shaders::kSceneProgram, strip, options.size.width, options.size.height);
-    warmUpPasses(baseline.inputs);
-    warmUpPasses(shipped.inputs);
+    const Programs programs(variantTexts, strip, options.size);
     std::printf("\nscene pass at %dx%d, min of %d interleaved rounds, ms; ratios shipped / baseline\n",
                 options.size.width, options.size.height, options.rounds);
-    printSideBySide(sceneSideBySide(baseline, shipped, options.times, options.rounds), options.times);
+    printTable(programs, options.times, options.rounds, options.variants);
 
     if (options.dear) {
         std::vector<float> dearTimes;
@@ -293,21 +366,17 @@ int main(int argc, char** argv) {
         std::printf("\nthe dear span, %.0f s to %.0f s every %.0f s, scene pass at %dx%d, min of %d interleaved rounds, ms\n",
                     static_cast<double>(kDearFrom), static_cast<double>(kDearTo), static_cast<double>(kDearStep),
                     options.size.width, options.size.height, options.rounds);
-        printSideBySide(sceneSideBySide(baseline, shipped, dearTimes, options.rounds), dearTimes);
+        printTable(programs, dearTimes, options.rounds, options.variants);
     }
 
     if (options.script) {
         const Size s = options.scriptSize;
-        const Frame scriptBaseline(shaders::kBaselineSceneProgram, strip, s.width, s.height);
-        const Frame scriptShipped(shaders::kSceneProgram, strip, s.width, s.height);
-        warmUpPasses(scriptBaseline.inputs);
-        warmUpPasses(scriptShipped.inputs);
+        const Programs scriptPrograms(variantTexts, strip, s);
         std::vector<float> everyTenSeconds;
         for (int t = 0; t <= 290; t += 10) everyTenSeconds.push_back(static_cast<float>(t));
         std::printf("\nwhole script, every 10 s, scene pass at %dx%d, min of %d interleaved rounds, ms\n", s.width,
                     s.height, options.rounds);
-        printSideBySide(sceneSideBySide(scriptBaseline, scriptShipped, everyTenSeconds, options.rounds),
-                        everyTenSeconds);
+        printTable(scriptPrograms, everyTenSeconds, options.rounds, options.variants);
     }
     return 0;
 }
