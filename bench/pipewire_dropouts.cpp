@@ -49,15 +49,19 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     if (drivers.empty()) drivers = {"pipewire", "pulseaudio"};
     if (demos.empty()) demos = {""};
-    for (std::string& demo : demos)
+    std::map<std::string, std::string> names;  // each demo as given on the command line
+    for (std::string& demo : demos) {
+        const std::string given = demo.empty() ? "orvanth" : demo;
         if (!demo.empty()) demo = std::filesystem::absolute(demo).string();  // it runs in a folder of its own
+        names[demo] = given;
+    }
     int width = 0, height = 0;
     if (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {
         std::fprintf(stderr, "bench_pipewire_dropouts: --size takes WIDTHxHEIGHT, not %s\n", size.c_str());
         return 2;
     }
 
-    std::printf("%-4s %-11s %-16s %-8s %-7s %-6s %-9s %s\n", "run", "driver", "demo", "quantum", "silent", "jumps",
+    std::printf("%-4s %-11s %-32s %-8s %-7s %-6s %-9s %s\n", "run", "driver", "demo", "quantum", "silent", "jumps",
                 "seconds", "load before/after");
     std::map<std::string, std::string> counts;  // per demo and driver, the runs' counts
     for (int run = 1; run <= runs; ++run) {
@@ -90,10 +94,10 @@ int main(int argc, char** argv) {
                                  demo.c_str(), show.demoStderr.c_str());
                     return 1;
                 }
-                const std::string name = demo.empty() ? "orvanth" : std::filesystem::path(demo).filename().string();
+                const std::string& name = names[demo];
                 std::string silent = std::to_string(show.heard.addedSilences);
                 if (show.heard.lost) silent += "+lost";
-                std::printf("%-4d %-11s %-16s %-8d %-7s %-6zu %-9.1f %s/%s\n", run, driver.c_str(), name.c_str(),
+                std::printf("%-4d %-11s %-32s %-8d %-7s %-6zu %-9.1f %s/%s\n", run, driver.c_str(), name.c_str(),
                             quantum, silent.c_str(), show.heard.jumps,
                             static_cast<double>(show.heard.compared) / kSinkRate, loadBefore.c_str(),
                             loadAverage().c_str());
@@ -104,5 +108,5 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("silent runs per run:\n");
-    for (const auto& [what, line] : counts) std::printf("  %-28s %s\n", what.c_str(), line.c_str());
+    for (const auto& [what, line] : counts) std::printf("  %-44s %s\n", what.c_str(), line.c_str());
 }

@@ -30,6 +30,7 @@ using namespace std::chrono_literals;
 struct Driver {
     const char* name;
     const char* sdlDriver;
+    int quantum = 0;  // the graph's frames a cycle, forced; 0: the server's own choice
 };
 
 void PrintTo(const Driver& driver, std::ostream* out) { *out << driver.name; }
@@ -51,6 +52,7 @@ class DemoOnPipeWire : public testing::TestWithParam<Driver> {};
 TEST_P(DemoOnPipeWire, TheSinkPlaysTheSoundtrackWithNoSilenceOfItsOwnAtFullSize) {
     PrivateSoundServer server;
     ASSERT_TRUE(server.running()) << server.problem();
+    ASSERT_TRUE(GetParam().quantum == 0 || server.forceQuantum(GetParam().quantum));
     ShowOptions options;
     options.sdlDriver = GetParam().sdlDriver;
     const SinkShow show = recordShow(server, scratchFolder(), options);
@@ -74,6 +76,7 @@ TEST_P(DemoOnPipeWire, AServerGoneMidShowStillLetsAShortSoundtrackEndTheDemo) {
     const fs::path scratch = scratchFolder();
     PrivateSoundServer server;
     ASSERT_TRUE(server.running()) << server.problem();
+    ASSERT_TRUE(GetParam().quantum == 0 || server.forceQuantum(GetParam().quantum));
     VirtualDisplay display(320, 180);
     ASSERT_TRUE(display.running());
     const fs::path folder = scratch / "run";
@@ -99,7 +102,10 @@ TEST_P(DemoOnPipeWire, AServerGoneMidShowStillLetsAShortSoundtrackEndTheDemo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DemoOnPipeWire,
-                         testing::Values(Driver{"PipeWire", "pipewire"}, Driver{"PulseAudio", "pulseaudio"}),
+                         // 256 frames a cycle (5.8 ms): what desktops set for low latency run at, where each of
+                         // the stream's buffers must come within the cycle while the picture keeps every core busy.
+                         testing::Values(Driver{"PipeWire", "pipewire"}, Driver{"PulseAudio", "pulseaudio"},
+                                         Driver{"PipeWireIn256FrameCycles", "pipewire", 256}),
                          [](const testing::TestParamInfo<Driver>& param) { return std::string(param.param.name); });
 
 }  // namespace
