@@ -1,6 +1,7 @@
 // Audio streams on SDL's audio devices: the callback's buffer handed over as a byte span. Each open stream holds
 // a reference on SDL's audio side, so the driver is chosen afresh once all are closed.
 #include "platform/sdl/sdl_device.h"
+#include "platform/sdl/thread_priorities.h"
 
 namespace orvanth::platform::device {
 
@@ -35,6 +36,7 @@ AudioStream* openAudioStream(const AudioFormat& format, AudioCallback callback, 
         error = "the audio format cannot be played";
         return nullptr;
     }
+    const std::vector<int> before = sdl::processThreads();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no audio: ") + SDL_GetError();
         return nullptr;
@@ -56,6 +58,7 @@ AudioStream* openAudioStream(const AudioFormat& format, AudioCallback callback, 
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
+    sdl::favourSoundThreads(sdl::threadsStartedSince(before));
     return stream.release();
 }
 

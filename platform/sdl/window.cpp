@@ -15,6 +15,7 @@
 #include "platform/device_backend.h"
 #include "platform/egl/surfaceless.h"
 #include "platform/sdl/sdl_device.h"
+#include "platform/sdl/thread_priorities.h"
 #include "platform/sdl/video_drivers.h"
 
 namespace orvanth::platform::device {
@@ -171,7 +172,10 @@ SDL_Window* openSdlWindow(const WindowDescription& description, std::string& err
     if (!description.frame || fullScreen) flags |= SDL_WINDOW_BORDERLESS;
     if (description.resizable) flags |= SDL_WINDOW_RESIZABLE;
     requestPixelFormat();
+    // SDL loads the GL driver for the first GL window, and a software one starts its workers then.
+    const std::vector<int> before = sdl::processThreads();
     SDL_Window* window = SDL_CreateWindow(description.title.c_str(), x, y, width, height, flags);
+    sdl::noteRenderWorkers(sdl::threadsStartedSince(before));
     if (window == nullptr) {
         error = SDL_GetError();
         return nullptr;
@@ -238,7 +242,9 @@ GlContext* createContext(Window* window, std::string& error) {
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
     requestPixelFormat();
+    const std::vector<int> before = sdl::processThreads();
     made->sdl = SDL_GL_CreateContext(window->sdl);
+    sdl::noteRenderWorkers(sdl::threadsStartedSince(before));  // a driver may start its workers per context
     SDL_GL_MakeCurrent(previousWindow, previousContext);
     if (made->sdl == nullptr) {
         error = std::string("cannot create a GL context: ") + SDL_GetError();

@@ -110,6 +110,12 @@ std::string PrivateSoundServer::problem() const {
     return said;
 }
 
+bool PrivateSoundServer::forceQuantum(int frames) {
+    return runAndCapture({"pw-metadata", "-n", "settings", "0", "clock.force-quantum", std::to_string(frames)},
+                         environment_)
+        .has_value();
+}
+
 void PrivateSoundServer::stop() {
     for (auto& server : servers_) server->sendSignal(SIGKILL);
     for (auto& server : servers_) server->waitForEnd(10s);

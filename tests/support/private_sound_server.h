@@ -27,6 +27,8 @@ public:
     std::string problem() const;
     // What a client needs to reach this server and no other.
     const std::map<std::string, std::optional<std::string>>& environment() const { return environment_; }
+    // Runs the graph at `frames` frames a cycle from now on, whatever its clients ask for (0: as they ask).
+    bool forceQuantum(int frames);
     // Stops all three at once: a sound server gone mid-show.
     void stop();
 
