@@ -33,29 +33,7 @@ namespace {
 
 // Below the sound server's own real-time threads (PipeWire's run in the 80s), above every ordinary thread.
 constexpr int kSoundRealTimePriority = 10;
-// The time slice the sound's threads ask for where they cannot be real-time; the kernel takes 0.1 to 100 ms.
-constexpr std::uint64_t kSoundSliceNanoseconds = 500'000;
-// How far the render workers step down then: enough for the sound's threads to win a core when they wake, little
-// enough that the picture keeps most of its share beside other busy programs.
-constexpr int kRenderNiceStep = 5;
 constexpr std::uint64_t kResetOnFork = 0x01;  // SCHED_FLAG_RESET_ON_FORK: a child starts as an ordinary thread
-
-// The kernel's sched_attr in its first layout (the C library declares neither it nor its calls).
-struct SchedAttributes {
-    std::uint32_t size;
-    std::uint32_t policy;
-    std::uint64_t flags;
-    std::int32_t nice;
-    std::uint32_t priority;
-    std::uint64_t runtime;
-    std::uint64_t deadline;
-    std::uint64_t period;
-};
-
-bool readAttributes(int thread, SchedAttributes& attributes) {
-    attributes = {};
-    return syscall(SYS_sched_getattr, thread, &attributes, sizeof attributes, 0) == 0;
-}
 
 bool writeAttributes(int thread, SchedAttributes attributes) {
     attributes.size = sizeof attributes;
@@ -87,6 +65,11 @@ std::vector<int> renderWorkers;
 bool soundNeedsRoom = false;  // some sound's threads could not be made real-time
 
 }  // namespace
+
+bool readSchedAttributes(int thread, SchedAttributes& attributes) {
+    attributes = {};
+    return syscall(SYS_sched_getattr, thread, &attributes, sizeof attributes, 0) == 0;
+}
 
 std::vector<int> processThreads() {
     std::vector<int> threads;
@@ -121,7 +104,7 @@ void favourSoundThreads(const std::vector<int>& threads) {
     bool refused = false;
     for (const int thread : threads) {
         SchedAttributes attributes;
-        if (!readAttributes(thread, attributes) || attributes.policy != SCHED_OTHER) continue;
+        if (!readSchedAttributes(thread, attributes) || attributes.policy != SCHED_OTHER) continue;
         if (makeRealTime(thread, attributes)) continue;
         refused = true;
         attributes.runtime = kSoundSliceNanoseconds;

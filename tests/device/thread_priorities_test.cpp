@@ -31,24 +31,10 @@
 namespace orvanth::platform::sdl {
 namespace {
 
-constexpr std::uint64_t kSoundSlice = 500'000;  // nanoseconds
-constexpr int kRenderNiceStep = 5;
-
-struct SchedAttributes {
-    std::uint32_t size;
-    std::uint32_t policy;
-    std::uint64_t flags;
-    std::int32_t nice;
-    std::uint32_t priority;
-    std::uint64_t runtime;
-    std::uint64_t deadline;
-    std::uint64_t period;
-};
-
 // A policy that is none of the kernel's where the thread cannot be read.
 SchedAttributes attributesOf(int thread) {
     SchedAttributes attributes{};
-    if (syscall(SYS_sched_getattr, thread, &attributes, sizeof attributes, 0) != 0) attributes.policy = ~0u;
+    if (!readSchedAttributes(thread, attributes)) attributes.policy = ~0u;
     return attributes;
 }
 
@@ -93,8 +79,8 @@ bool kernelTakesSlices() {
     ParkedThread probe;
     SchedAttributes attributes = attributesOf(probe.id());
     attributes.size = sizeof attributes;
-    attributes.runtime = kSoundSlice;
-    return syscall(SYS_sched_setattr, probe.id(), &attributes, 0) == 0 && attributesOf(probe.id()).runtime == kSoundSlice;
+    attributes.runtime = kSoundSliceNanoseconds;
+    return syscall(SYS_sched_setattr, probe.id(), &attributes, 0) == 0 && attributesOf(probe.id()).runtime == kSoundSliceNanoseconds;
 }
 
 bool displayNamed() {
@@ -184,7 +170,7 @@ int refusedRealTimeTakeAShortSliceAndTheRenderWorkersStepDown() {
         }
     }
     const SchedAttributes after = attributesOf(sound.id());
-    if (after.policy != SCHED_OTHER || niceOf(sound.id()) != 3 || (slices && after.runtime != kSoundSlice)) {
+    if (after.policy != SCHED_OTHER || niceOf(sound.id()) != 3 || (slices && after.runtime != kSoundSliceNanoseconds)) {
         std::fprintf(stderr, "sound thread: policy %u, nice %d, slice %llu\n", after.policy, niceOf(sound.id()),
                      static_cast<unsigned long long>(after.runtime));
         ok = false;
@@ -242,7 +228,7 @@ int theOnesTheAudioOpenStartsAreFavoured() {
     bool ok = !started.empty();
     for (const int thread : started) {
         const SchedAttributes a = attributesOf(thread);
-        const bool favoured = a.policy == SCHED_FIFO || (a.policy == SCHED_OTHER && (!slices || a.runtime == kSoundSlice));
+        const bool favoured = a.policy == SCHED_FIFO || (a.policy == SCHED_OTHER && (!slices || a.runtime == kSoundSliceNanoseconds));
         if (!favoured) std::fprintf(stderr, "thread %d: policy %u slice %llu\n", thread, a.policy,
                                     static_cast<unsigned long long>(a.runtime));
         ok = ok && favoured;
