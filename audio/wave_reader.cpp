@@ -125,7 +125,8 @@ WaveReader openWaveFile(const std::string& path) {
     return WaveReader(std::move(file), size);
 }
 
-WaveReader openWaveFileWithin(const std::string& path, std::chrono::milliseconds patience) {
+WaveReader awaitOpening(std::function<WaveReader()> open, std::chrono::milliseconds patience,
+                        const KeepWaiting& keepWaiting) {
     // Shared with the opening thread, which may outlive the wait.
     struct Opening {
         std::mutex mutex;
@@ -133,16 +134,32 @@ WaveReader openWaveFileWithin(const std::string& path, std::chrono::milliseconds
         std::optional<WaveReader> reader;
     };
     const auto opening = std::make_shared<Opening>();
-    std::thread([opening, path] {
-        WaveReader reader = openWaveFile(path);
+    std::thread([opening, open = std::move(open)] {
+        WaveReader reader = open();
         const std::lock_guard lock(opening->mutex);
         opening->reader.emplace(std::move(reader));
         opening->done.notify_all();
     }).detach();
+    // Often enough that a stop waits no longer than a frame would.
+    constexpr std::chrono::milliseconds kAskEvery{10};
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     std::unique_lock lock(opening->mutex);
-    if (!opening->done.wait_for(lock, patience, [&] { return opening->reader.has_value(); }))
-        return WaveReader(WaveVerdict::NotDelivered);
-    return std::move(*opening->reader);
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        const auto until = keepWaiting ? std::min(deadline, now + kAskEvery) : deadline;
+        if (opening->done.wait_until(lock, until, [&] { return opening->reader.has_value(); }))
+            return std::move(*opening->reader);
+        if (std::chrono::steady_clock::now() >= deadline) return WaveReader(WaveVerdict::NotDelivered);
+        lock.unlock();
+        const bool waitOn = keepWaiting();
+        lock.lock();
+        if (!waitOn && !opening->reader.has_value()) return WaveReader(WaveVerdict::NotDelivered);
+    }
+}
+
+WaveReader openWaveFileWithin(const std::string& path, std::chrono::milliseconds patience,
+                              const KeepWaiting& keepWaiting) {
+    return awaitOpening([path] { return openWaveFile(path); }, patience, keepWaiting);
 }
 
 }  // namespace orvanth::audio

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <span>
@@ -56,9 +57,18 @@ private:
 // opened, so that opening never waits on a writer.
 WaveReader openWaveFile(const std::string& path);
 
-// The same, on a thread of its own, waiting at most `patience`: a file whose header a disk does not deliver by then
-// is judged NotDelivered, and the thread is left to its read.
+// Asked every few milliseconds while an open is awaited; false gives up on it at once (the program was asked to
+// stop, say). Empty: wait out the patience.
+using KeepWaiting = std::function<bool()>;
+
+// The same, on a thread of its own, waiting at most `patience` and as long as `keepWaiting` says so: a file whose
+// header a disk does not deliver by then is judged NotDelivered, and the thread is left to its read.
 WaveReader openWaveFileWithin(const std::string& path,
-                              std::chrono::milliseconds patience = kLongestWaitForAWaveHeader);
+                              std::chrono::milliseconds patience = kLongestWaitForAWaveHeader,
+                              const KeepWaiting& keepWaiting = {});
+
+// The waiting itself, for any way of opening: `open` runs on a thread of its own, which may outlive the wait.
+WaveReader awaitOpening(std::function<WaveReader()> open, std::chrono::milliseconds patience,
+                        const KeepWaiting& keepWaiting);
 
 }  // namespace orvanth::audio

@@ -3,6 +3,7 @@
 // (read by GetAsyncKeyState), and wave playback's due notifications become MM_MCINOTIFY. Nothing else of the
 // device's input reaches the program. PeekMessageA lives here, as it pumps before it takes from the queue.
 #include <array>
+#include <cstdint>
 
 #include "platform/standin_private.h"
 #include "platform/wave_playback.h"
@@ -13,6 +14,7 @@ namespace {
 
 // A stop request from the system (SIGINT, SIGTERM) is kept until a window exists to take it.
 bool stopRequested = false;
+std::uint64_t interruptions = 0;
 
 constexpr std::size_t kKeyCount = static_cast<std::size_t>(device::Key::Digit9) + 1;
 std::array<orvanth::platform::KeyTransitions, kKeyCount> keys;
@@ -34,8 +36,22 @@ void passOnStopRequest() {
     if (stopRequested && orvanth::platform::forEachLiveWindow(requestClose) > 0) stopRequested = false;
 }
 
+bool interrupts(const device::Event& event) {
+    switch (event.type) {
+        case device::EventType::CloseRequest:
+        case device::EventType::Stop:
+        case device::EventType::DisplayLost:
+            return true;
+        case device::EventType::KeyDown:
+            return !event.repeat;
+        default:
+            return false;
+    }
+}
+
 void translate(const device::Event& event) {
     using orvanth::platform::windowFromDevice;
+    if (interrupts(event)) ++interruptions;
     switch (event.type) {
         case device::EventType::CloseRequest:
             // Without a window: the system asks the program to end, and every window is asked to close.
@@ -82,6 +98,8 @@ void pumpEvents() {
     passOnStopRequest();
     postDueWaveNotifications();
 }
+
+std::uint64_t interruptionCount() { return interruptions; }
 
 KeyTransitions takeKeyTransitions(device::Key which) {
     auto& key = keys[static_cast<std::size_t>(which)];

@@ -16,6 +16,7 @@
 //   wave_feed.cpp  -> audio/ (the file read ahead); knows no audio library
 //   mci.cpp        -> wave_command.cpp, wave_playback.cpp
 //   window.cpp     -> display.cpp, device.h
+#include <cstdint>
 #include <optional>
 
 #include "platform/device.h"
@@ -44,6 +45,10 @@ device::Window* deviceWindowOf(HWND window);
 // lost display destroys them, key events update the key transitions. Then posts the wave notifications that are
 // due.
 void pumpEvents();
+
+// How many pumped events so far asked the program to stop (a close request, a stop signal, the display lost) or
+// pressed a key.
+std::uint64_t interruptionCount();
 
 // What the pumped key events said about one key: down now, and pressed since the previous call for it (which
 // clears that).

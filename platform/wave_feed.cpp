@@ -39,7 +39,9 @@ FeedSizes feedSizes(const audio::SampleLayout& layout) {
     return sizes;
 }
 
-audio::WaveReader openSoundtrack(const std::string& file) { return audio::openWaveFileWithin(file); }
+audio::WaveReader openSoundtrack(const std::string& file, const audio::KeepWaiting& keepWaiting) {
+    return audio::openWaveFileWithin(file, audio::kLongestWaitForAWaveHeader, keepWaiting);
+}
 
 std::unique_ptr<WaveFeed> startWaveFeed(audio::WaveReader reader, bool realTime) {
     const audio::SampleLayout layout = reader.layout();

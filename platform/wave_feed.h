@@ -41,8 +41,8 @@ struct WaveFeed {
 };
 
 // Opens the soundtrack `file` and judges its header, waiting no longer for a disk that does not deliver it than a
-// start-up can afford; such a file counts as unreadable.
-audio::WaveReader openSoundtrack(const std::string& file);
+// start-up can afford, and no longer than `keepWaiting` says; such a file counts as unreadable.
+audio::WaveReader openSoundtrack(const std::string& file, const audio::KeepWaiting& keepWaiting = {});
 
 // Starts reading a playable `reader` ahead and waits for what the open reads.
 std::unique_ptr<WaveFeed> startWaveFeed(audio::WaveReader reader, bool realTime);

@@ -76,10 +76,10 @@ WaveDevice* find(const std::string& alias) {
 }
 
 // The file read by us and fed to an audio stream.
-MCIERROR openFed(WaveDevice& wave, const std::string& file) {
+MCIERROR openFed(WaveDevice& wave, const std::string& file, const audio::KeepWaiting& keepWaiting) {
     // Only the header is read here: what playing the file would cost is judged from it, and past the limits, cut
     // short or in an encoding not decoded, the file counts as unplayable.
-    audio::WaveReader reader = openSoundtrack(file);
+    audio::WaveReader reader = openSoundtrack(file, keepWaiting);
     if (reader.verdict() == audio::WaveVerdict::NotAFile) return MCIERR_FILE_NOT_FOUND;
     if (reader.verdict() != audio::WaveVerdict::Playable) return MCIERR_INVALID_FILE;
 
@@ -107,13 +107,13 @@ std::uint64_t frameAt(double seconds, std::uint32_t rate, std::uint64_t frames) 
     return static_cast<std::uint64_t>(std::min(std::floor(seconds * rate), static_cast<double>(frames)));
 }
 
-MCIERROR openWave(const std::string& file, const std::string& alias) {
+MCIERROR openWave(const std::string& file, const std::string& alias, const audio::KeepWaiting& keepWaiting) {
     auto& all = devices();
     if (all.byAlias.contains(alias)) return MCIERR_DUPLICATE_ALIAS;
     auto wave = std::make_unique<WaveDevice>();
     wave->sound = device::openPlatformSound(file);
     if (wave->sound == nullptr) {
-        if (const MCIERROR error = openFed(*wave, file); error != 0) return error;
+        if (const MCIERROR error = openFed(*wave, file, keepWaiting); error != 0) return error;
     }
     wave->id = ++all.lastId;
     all.byAlias.emplace(alias, std::move(wave));

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "audio/wave_reader.h"
 #include "platform/win32_standin.h"
 
 namespace orvanth::platform {
 
 // Judges the file (relative to the working directory) from its header, starts reading it ahead and opens an audio
-// device for it, paused.
-MCIERROR openWave(const std::string& file, const std::string& alias);
+// device for it, paused. A header the disk holds back is waited for as long as `keepWaiting` says, within a limit.
+MCIERROR openWave(const std::string& file, const std::string& alias, const audio::KeepWaiting& keepWaiting = {});
 
 // Starts or resumes playback and returns at once. With a window, the end of this playback is reported to it.
 MCIERROR playWave(const std::string& alias, HWND notifyWindow);

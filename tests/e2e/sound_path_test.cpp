@@ -76,15 +76,18 @@ TEST_P(DemoOnAStalledDisk, EndsWhileTheSoundtrackReadNeverReturns) {
     EXPECT_EQ(demo->stderrText(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DemoOnAStalledDisk,
-                         testing::Values(Stop{StopRequest::Escape, 0}, Stop{StopRequest::CloseRequest, 18},
-                                         Stop{StopRequest::Sigterm, 18}, Stop{StopRequest::Sigint, 18}),
-                         [](const testing::TestParamInfo<Stop>& param) {
-                             return std::string(stopRequestName(param.param.request));
-                         });
+const auto kStops = testing::Values(Stop{StopRequest::Escape, 0}, Stop{StopRequest::CloseRequest, 18},
+                                    Stop{StopRequest::Sigterm, 18}, Stop{StopRequest::Sigint, 18});
 
-// Not even the header comes: the open gives up on it after a while, and the demo runs silent until Escape.
-TEST(DemoOnAStalledDisk, EscapeEndsItWhenNotEvenTheHeaderIsRead) {
+std::string stopName(const testing::TestParamInfo<Stop>& param) { return stopRequestName(param.param.request); }
+
+INSTANTIATE_TEST_SUITE_P(Table, DemoOnAStalledDisk, kStops, stopName);
+
+// Not even the header comes, and the demo waits for it in the soundtrack's open, where it takes no input: a stop
+// request or a key ends that wait at once, and the demo then runs silent and takes the request as usual.
+class DemoOnADiskWithoutAHeader : public testing::TestWithParam<Stop> {};
+
+TEST_P(DemoOnADiskWithoutAHeader, EndsWhileTheHeaderIsHeldBack) {
     const fs::path scratch = scratchFolder();
     std::unique_ptr<ChildProcess> demo;  // goes after the folder: only then can its held read, and it, end
     SlowFolder folder(sourceWithSoundtrack(scratch, 5.0), scratch / "disk", kSoundtrackFile, std::nullopt, 0);
@@ -95,10 +98,14 @@ TEST(DemoOnAStalledDisk, EscapeEndsItWhenNotEvenTheHeaderIsRead) {
     const std::optional<ScreenWindow> window = waitForTheWindow(display, *demo);
     ASSERT_TRUE(window.has_value()) << demo->stderrText();
     ASSERT_TRUE(folder.waitForAHeldRead(30s)) << "the soundtrack was never read";
-    const std::optional<ProcessEnd> end = stopAndWaitForTheEnd(StopRequest::Escape, display.name(), *window, *demo);
+    const std::optional<ProcessEnd> end = stopAndWaitForTheEnd(GetParam().request, display.name(), *window, *demo);
     ASSERT_TRUE(end.has_value()) << "the demo waits for the header";
-    EXPECT_EQ(end->exitCode, 0);
+    EXPECT_TRUE(end->exited) << "ended by signal " << end->signal;
+    EXPECT_EQ(end->exitCode, GetParam().status);
+    EXPECT_EQ(demo->stderrText(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, DemoOnADiskWithoutAHeader, kStops, stopName);
 
 // Each read of a 5 s soundtrack takes half a second, longer than the sound it brings: the device plays silence where
 // a sample was not read in time and every sample it does play at that sample's own place, and the music, and with

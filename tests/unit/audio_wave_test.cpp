@@ -172,6 +172,60 @@ TEST(WaveFile, RefusesAPipeOrAFolderWithoutOpeningIt) {
     fs::remove_all(folder);
 }
 
+// The wait for an opening that a disk holds back: it ends with the opening's own verdict once the opening is done,
+// with NotDelivered when the patience runs out, and at once when the one waiting says not to wait on. The held
+// openings are released after the wait, so a wait that ignored "not on" would hang here (the test's time limit).
+struct AwaitCase {
+    const char* what;
+    std::chrono::milliseconds patience;
+    bool asked;            // a keepWaiting is given
+    int releaseOnAsk;      // the opening ends while keepWaiting is asked for the n-th time (0: not while waiting)
+    int stopOnAsk;         // keepWaiting says not to wait on the n-th time (0: never)
+    WaveVerdict expected;
+    int expectedAsks;      // -1: any number
+};
+
+void PrintTo(const AwaitCase& c, std::ostream* out) { *out << c.what; }
+
+class AwaitOpening : public testing::TestWithParam<AwaitCase> {};
+
+TEST_P(AwaitOpening, EndsWithTheOpeningThePatienceOrTheOneWaiting) {
+    const AwaitCase& c = GetParam();
+    auto gate = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = gate->get_future().share();
+    int asks = 0;
+    audio::KeepWaiting keepWaiting;
+    if (c.asked) {
+        keepWaiting = [&] {
+            ++asks;
+            if (asks == c.releaseOnAsk) gate->set_value();
+            return asks != c.stopOnAsk;
+        };
+    }
+    const WaveReader reader = audio::awaitOpening(
+        [released] {
+            released.wait();
+            return WaveReader(WaveVerdict::Unreadable);
+        },
+        c.patience, keepWaiting);
+    if (c.releaseOnAsk == 0 || asks < c.releaseOnAsk) gate->set_value();
+    EXPECT_EQ(reader.verdict(), c.expected);
+    if (c.expectedAsks >= 0) {
+        EXPECT_EQ(asks, c.expectedAsks);
+    }
+}
+
+constexpr std::chrono::milliseconds kAnHour{3'600'000};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AwaitOpening,
+    testing::Values(AwaitCase{"the opening ends while it is waited for", kAnHour, true, 3, 0, WaveVerdict::Unreadable, -1},
+                    AwaitCase{"the one waiting stops the wait", kAnHour, true, 0, 3, WaveVerdict::NotDelivered, 3},
+                    AwaitCase{"the patience runs out, asked", std::chrono::milliseconds(30), true, 0, 0,
+                              WaveVerdict::NotDelivered, -1},
+                    AwaitCase{"the patience runs out, not asked", std::chrono::milliseconds(30), false, 0, 0,
+                              WaveVerdict::NotDelivered, 0}));
+
 // Takes from the stream, waiting for each piece first, until `bytes` have come or the end has been taken.
 std::string takeFrom(audio::WaveStream& stream, std::size_t bytes) {
     std::string out;
