@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "data_files.h"
 #include "tests/support/demo_screen.h"
@@ -52,60 +53,55 @@ struct Stop {
 
 void PrintTo(const Stop& stop, std::ostream* out) { *out << stopRequestName(stop.request); }
 
-class DemoOnAStalledDisk : public testing::TestWithParam<Stop> {};
+// Where the disk holds the soundtrack's reads back for good: past its header, while the music plays; or from the
+// first byte, while the soundtrack's open waits for the header and the demo takes no input (a stop request or a
+// key ends that wait at once, and the demo then runs silent and takes the request as usual).
+struct Hold {
+    const char* name;
+    std::size_t freeBytes;
+};
 
-// The soundtrack's reads never return while the demo runs: every way of stopping it still ends it, with its status.
+void PrintTo(const Hold& hold, std::ostream* out) { *out << hold.name; }
+
+const Hold kPastTheHeader{"PastTheHeader", 4096};
+const Hold kTheHeader{"TheHeader", 0};
+
+class DemoOnAStalledDisk : public testing::TestWithParam<std::tuple<Hold, Stop>> {};
+
+// Every way of stopping the demo still ends it, with its status.
 TEST_P(DemoOnAStalledDisk, EndsWhileTheSoundtrackReadNeverReturns) {
+    const auto& [hold, stop] = GetParam();
     const fs::path scratch = scratchFolder();
     std::unique_ptr<ChildProcess> demo;  // goes after the folder: only then can its held read, and it, end
-    SlowFolder folder(sourceWithSoundtrack(scratch, 5.0), scratch / "disk", kSoundtrackFile, std::nullopt);
+    SlowFolder folder(sourceWithSoundtrack(scratch, 5.0), scratch / "disk", kSoundtrackFile, std::nullopt,
+                      hold.freeBytes);
     ASSERT_TRUE(folder.mounted()) << "FUSE: " << folder.problem();
     VirtualDisplay display(320, 180);
     ASSERT_TRUE(display.running());
     demo = startDemoIn(folder.path(), {{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}});
     const std::optional<ScreenWindow> window = waitForTheWindow(display, *demo);
     ASSERT_TRUE(window.has_value()) << demo->stderrText();
-    ASSERT_TRUE(folder.waitForAHeldRead(30s)) << "the soundtrack was never read past its header";
+    ASSERT_TRUE(folder.waitForAHeldRead(30s)) << "the soundtrack was never read that far";
 
     // The read is still held, and stays so until the folder goes after the test; the kernel keeps the thread inside
     // it, and so the process, until then, but the program itself has ended.
-    const std::optional<ProcessEnd> end = stopAndWaitForTheEnd(GetParam().request, display.name(), *window, *demo);
+    const std::optional<ProcessEnd> end = stopAndWaitForTheEnd(stop.request, display.name(), *window, *demo);
     ASSERT_TRUE(end.has_value()) << "the demo waits for the read";
     EXPECT_TRUE(end->exited) << "ended by signal " << end->signal;
-    EXPECT_EQ(end->exitCode, GetParam().status);
+    EXPECT_EQ(end->exitCode, stop.status);
     EXPECT_EQ(demo->stderrText(), "");
 }
 
-const auto kStops = testing::Values(Stop{StopRequest::Escape, 0}, Stop{StopRequest::CloseRequest, 18},
-                                    Stop{StopRequest::Sigterm, 18}, Stop{StopRequest::Sigint, 18});
-
-std::string stopName(const testing::TestParamInfo<Stop>& param) { return stopRequestName(param.param.request); }
-
-INSTANTIATE_TEST_SUITE_P(Table, DemoOnAStalledDisk, kStops, stopName);
-
-// Not even the header comes, and the demo waits for it in the soundtrack's open, where it takes no input: a stop
-// request or a key ends that wait at once, and the demo then runs silent and takes the request as usual.
-class DemoOnADiskWithoutAHeader : public testing::TestWithParam<Stop> {};
-
-TEST_P(DemoOnADiskWithoutAHeader, EndsWhileTheHeaderIsHeldBack) {
-    const fs::path scratch = scratchFolder();
-    std::unique_ptr<ChildProcess> demo;  // goes after the folder: only then can its held read, and it, end
-    SlowFolder folder(sourceWithSoundtrack(scratch, 5.0), scratch / "disk", kSoundtrackFile, std::nullopt, 0);
-    ASSERT_TRUE(folder.mounted()) << "FUSE: " << folder.problem();
-    VirtualDisplay display(320, 180);
-    ASSERT_TRUE(display.running());
-    demo = startDemoIn(folder.path(), {{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}});
-    const std::optional<ScreenWindow> window = waitForTheWindow(display, *demo);
-    ASSERT_TRUE(window.has_value()) << demo->stderrText();
-    ASSERT_TRUE(folder.waitForAHeldRead(30s)) << "the soundtrack was never read";
-    const std::optional<ProcessEnd> end = stopAndWaitForTheEnd(GetParam().request, display.name(), *window, *demo);
-    ASSERT_TRUE(end.has_value()) << "the demo waits for the header";
-    EXPECT_TRUE(end->exited) << "ended by signal " << end->signal;
-    EXPECT_EQ(end->exitCode, GetParam().status);
-    EXPECT_EQ(demo->stderrText(), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, DemoOnADiskWithoutAHeader, kStops, stopName);
+INSTANTIATE_TEST_SUITE_P(Table, DemoOnAStalledDisk,
+                         testing::Combine(testing::Values(kPastTheHeader, kTheHeader),
+                                          testing::Values(Stop{StopRequest::Escape, 0},
+                                                          Stop{StopRequest::CloseRequest, 18},
+                                                          Stop{StopRequest::Sigterm, 18},
+                                                          Stop{StopRequest::Sigint, 18})),
+                         [](const testing::TestParamInfo<std::tuple<Hold, Stop>>& param) {
+                             return std::string(std::get<0>(param.param).name) + "_" +
+                                    stopRequestName(std::get<1>(param.param).request);
+                         });
 
 // Each read of a 5 s soundtrack takes half a second, longer than the sound it brings: the device plays silence where
 // a sample was not read in time and every sample it does play at that sample's own place, and the music, and with
